@@ -21,6 +21,7 @@
 #include "cmdring/KeldaL2CmdRing.h"
 #include "common/KeldaL2FdWrite.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
+#include "unicast/KeldaL2UnicastKeepOrMake.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 
@@ -382,28 +383,23 @@ Qit::Ptr<Topology::Library::LibSm> UnicastAgent::topoLibSmDel() {
   return held;
 }
 
-Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::newTopologyStatusLibSm() {
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::makeTopologyStatusLibSm(
+    TopologyStatusLibSmArgs const& args) {
   // No status-machine factory: the library uses its own.
   return Topology::Library::TopologyStatusLibSm::TopologyStatusLibSmIs(
-      brTopoInstStatus(), topoLibState(), brTopoConfig(), ethIntfStatusDir(), Topology::Library::LibInput());
+      args.brTopoInstStatus, args.topoLibState, args.brTopoConfig, args.ethIntfStatusDir,
+      Topology::Library::LibInput());
 }
+KELDA_UNICAST_KEEP_OR_MAKE(Topology::Library::TopologyStatusLibSm, topologyStatusLibSm, TopologyStatusLibSm,
+                           TopologyStatusLibSmArgs, true)
 
+// Kept while the topology records, the library state and the interface status it was made over are still the
+// agent's; made anew over the current ones otherwise.
 Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmIs() {
-  if (topologyStatusLibSm()) {
-    keptCounted();
-    return topologyStatusLibSm();
-  }
-  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const made = newTopologyStatusLibSm();
-  topologyStatusLibSmIs(made);
-  made->hasNotificationActiveIs(true);
-  return made;
+  return keepOrMakeTopologyStatusLibSm(topologyStatusLibSmInputs());
 }
-
-Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::topologyStatusLibSmDel() {
-  Qit::Ptr<Topology::Library::TopologyStatusLibSm> const held = topologyStatusLibSm();
-  topologyStatusLibSmIs(Qit::Ptr<Topology::Library::TopologyStatusLibSm>());
-  switchOff(held);
-  return held;
+Qit::Ptr<Topology::Library::TopologyStatusLibSm> UnicastAgent::newTopologyStatusLibSm() {
+  return makeTopologyStatusLibSm(topologyStatusLibSmInputs());
 }
 
 Qit::Ptr<VlanStatusLib::LibSm> UnicastAgent::newVlanStatusLibSm(bool excludeBlockedPorts) {
@@ -453,14 +449,23 @@ Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmD
   return held;
 }
 
+// Kept while it works for the MAC helper given (the change counted); otherwise a new child is made while the
+// old one is still the agent's, and the old one is detached as the new one takes its place.
 Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
-  Qit::Ptr<TopoHelper> const held = topoHelper();
-  MacShadowHelperIf* const macHelper = shadowHelperOf(macAddrSmHelper);
-  if (held && held->macHelper() == macHelper) return held;
-  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
-  Qit::Ptr<TopoHelper> const made = newTopoHelper(macAddrSmHelper);
-  topoHelperIs(made);
-  return made;
+  return UnicastKeepOrMake::keepOrMake(
+      topoHelper(), macAddrSmHelper,
+      [this](TopoHelper const* held, Qit::Ptr<KeldaL2MacAddrSmHelper> const& h) {
+        if (!held || held->macHelper() != shadowHelperOf(h)) return false;
+        keptCounted();
+        return true;
+      },
+      [this, &macAddrSmHelper] { return newTopoHelper(macAddrSmHelper); },
+      [this](Qit::Ptr<TopoHelper> const& made) {
+        Qit::Ptr<TopoHelper> const old = topoHelper();
+        if (old) Qit::AttrOps::setParent(old.ptr(), nullptr);
+        topoHelperIs(made);
+      },
+      false);
 }
 
 Qit::Ptr<TopoHelper> UnicastAgent::newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {

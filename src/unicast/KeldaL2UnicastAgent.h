@@ -1122,6 +1122,22 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   MadeFrom<FlowVlanXlateArgs> flowVlanXlateSmMadeFrom_;
   MadeFrom<VxlanSwitchIntfSmArgs> vxlanSwitchIntfSmMadeFrom_;
   MadeFrom<VxlanHelperVniSmArgs> vxlanHelperVniSmMadeFrom_;
+  // The topology status machine's inputs, all the agent's own attributes at the time it is made.
+  struct TopologyStatusLibSmArgs {
+    Qit::Ptr<Bridging::Topology::Inst::Status> brTopoInstStatus;
+    Qit::Ptr<Topology::Library::LibState> topoLibState;
+    Qit::Ptr<Bridging::Topology::Config const> brTopoConfig;
+    HostRecordConst ethIntfStatusDir;
+    bool operator==(TopologyStatusLibSmArgs const&) const = default;
+  };
+  MadeFrom<TopologyStatusLibSmArgs> topologyStatusLibSmMadeFrom_;
+  TopologyStatusLibSmArgs topologyStatusLibSmInputs() const {
+    return {brTopoInstStatus(), topoLibState(), brTopoConfig(), ethIntfStatusDir()};
+  }
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> makeTopologyStatusLibSm(
+      TopologyStatusLibSmArgs const& args);
+  Qit::Ptr<Topology::Library::TopologyStatusLibSm> keepOrMakeTopologyStatusLibSm(
+      TopologyStatusLibSmArgs const& args);
   // The rule of `xIs`, `newX` and `xDel` of the five table managers over their inputs as one record.
   Qit::Ptr<VfiManagerIf> makeVfiManager(VfiManagerArgs const& args);
   Qit::Ptr<VfiManagerIf> keepOrMakeVfiManager(VfiManagerArgs const& args);

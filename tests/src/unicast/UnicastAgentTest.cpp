@@ -799,6 +799,60 @@ TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
     EXPECT_EQ(got, r.expect());
     EXPECT_NE(got, "null");
   }
+  // Create-or-keep over the inputs: the same ones keep the held helper (by name too), a differing one makes a
+  // new helper, and a replaced topology helper leaves the agent.
+  struct KeepRow {
+    char const* what;
+    std::function<void()> change;
+    std::function<Qit::PtrInterface*()> call;
+    bool kept;
+  };
+  auto none = [] {};
+  auto status = [&] { return agent->topologyStatusLibSmIs().ptr(); };
+  auto statusByName = [&] {
+    call("topologyStatusLibSmIs", {});
+    return agent->topologyStatusLibSm().ptr();
+  };
+  auto topoOf = [&](Qit::Ptr<KeldaL2::KeldaL2MacAddrSmHelper> const& h) {
+    return [&agent, h] { return agent->topoHelperIs(h).ptr(); };
+  };
+  auto topoByName = [&] {
+    call("topoHelperIs", {v(helper)});
+    return agent->topoHelper().ptr();
+  };
+  KeepRow const keepRows[] = {
+      {"status: same inputs", none, status, true},
+      {"status: same inputs, by name", none, statusByName, true},
+      {"status: a new topology library state", [&] { agent->topoLibStateDel(), agent->topoLibStateIs(); },
+       status, false},
+      {"status: that state again", none, status, true},
+      {"status: stored by its plain setter",
+       [&] { agent->topologyStatusLibSmIs(agent->newTopologyStatusLibSm()); }, status, false},
+      {"topo: same MAC helper", none, topoOf(helper), true},
+      {"topo: same MAC helper, by name", none, topoByName, true},
+      {"topo: no MAC helper", none, topoOf(nullptr), false},
+      {"topo: the MAC helper again", none, topoOf(helper), false},
+      {"topo: and again", none, topoOf(helper), true},
+  };
+  for (KeepRow const& r : keepRows) {
+    SCOPED_TRACE(r.what);
+    bool const topo = std::string(r.what).starts_with("topo:");
+    r.change();
+    Qit::Ptr<KeldaL2::TopoHelper> const topoBefore = agent->topoHelper();
+    Qit::PtrInterface* const before =
+        topo ? static_cast<Qit::PtrInterface*>(topoBefore.ptr())
+             : static_cast<Qit::PtrInterface*>(agent->topologyStatusLibSm().ptr());
+    EXPECT_EQ(r.call() == before, r.kept);
+    if (!topo) {
+      EXPECT_TRUE(agent->topologyStatusLibSm()->hasNotificationActive());
+      continue;
+    }
+    EXPECT_EQ(agent->topoHelper()->parent(), agent.ptr());
+    if (!r.kept) {
+      EXPECT_EQ(topoBefore->parent(), nullptr);
+    }
+  }
+  EXPECT_NE(agent->topoHelper()->macHelper(), nullptr);
   // What the calls above made is held and kept for the same inputs; the builders make without storing; the
   // removers hand back and clear.
   auto const trustSm = agent->qosTrustStatusSm();
