@@ -203,9 +203,8 @@ UnicastAgent::~UnicastAgent() {
   switchOff(subIntfSm());
   subIntfSmIs(nullptr);
   switchOff(subIntfOzoHelper());
-  subIntfOzoHelperIs(nullptr);
-  if (hwIntVlanToTagStatusDir()) Qit::AttrOps::setParent(hwIntVlanToTagStatusDir().ptr(), nullptr);
-  hwIntVlanToTagStatusDirIs(nullptr);
+  subIntfOzoHelperDel();
+  hwIntVlanToTagStatusDirDel();
   switchOff(flexCounter());
   flexCounterIs(nullptr);
 }
@@ -466,6 +465,21 @@ Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>
         topoHelperIs(made);
       },
       false);
+}
+
+Qit::Ptr<SubIntfOzoHelperIf> UnicastAgent::subIntfOzoHelperDel() {
+  Qit::Ptr<SubIntfOzoHelperIf> const held = subIntfOzoHelper();
+  subIntfOzoHelperIs(Qit::Ptr<SubIntfOzoHelperIf>());
+  // The subsystem's helper is a child entity of the agent where its factory made one.
+  if (auto* const child = dynamic_cast<Qit::Entity*>(held.ptr())) Qit::AttrOps::setParent(child, nullptr);
+  return held;
+}
+
+Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> UnicastAgent::hwIntVlanToTagStatusDirDel() {
+  Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const held = hwIntVlanToTagStatusDir();
+  hwIntVlanToTagStatusDirIs(Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir>());
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  return held;
 }
 
 Qit::Ptr<TopoHelper> UnicastAgent::newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {

@@ -494,6 +494,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
   A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                        \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                   \
+  A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                     \
   A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)             \
   A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)             \
   A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)        \
@@ -501,6 +502,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)     \
   A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                                \
     ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                      \
+  A(OPERATION, hwIntVlanToTagStatusDirDel, HwIntVlanToTagStatusDirDel)                                       \
   A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                             \
   A(OPERATION, resetGlobals, ResetGlobals)                                                                   \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                             \
@@ -671,6 +673,12 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(TopoHelperIs, topoHelperIs)
   KELDA_L2_UNICAST_HAND_ON(NewTopoHelper, newTopoHelper)
   KELDA_L2_UNICAST_HAND_ON(TopoHelperDel, topoHelperDel)
+  // The sub-interface helper and the internal-VLAN-to-tag status: taken out, detached from the agent and
+  // returned (null when none).
+  Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelperDel();
+  Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> hwIntVlanToTagStatusDirDel();
+  KELDA_L2_UNICAST_HAND_ON(SubIntfOzoHelperDel, subIntfOzoHelperDel)
+  KELDA_L2_UNICAST_HAND_ON(HwIntVlanToTagStatusDirDel, hwIntVlanToTagStatusDirDel)
   KELDA_L2_UNICAST_HAND_ON(StpSmIs, stpSmIs)
   KELDA_L2_UNICAST_HAND_ON(NewStpSm, newStpSm)
   KELDA_L2_UNICAST_HAND_ON(StpSmDel, stpSmDel)

@@ -261,6 +261,23 @@ TEST(UnicastStart, theEndOfStartUpMakesTheFeatureMachinesTheChipAttributesAskFor
       EXPECT_EQ(w.subIntfArgs.ozoL3IntfTable.ptr(), table.ptr());
       EXPECT_EQ(w.subIntfArgs.subIntfOzoHelper, w.agent->subIntfOzoHelper());
       EXPECT_EQ(w.subIntfArgs.fcsd.ptr(), w.host.fcsd());
+      // The removers by name: each hands its child back detached, then nothing.
+      using Op = Qit::GenericIf::AttributeOp;
+      auto del = [&](char const* member) -> std::string {
+        Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.agent);
+        Qit::Ptr<Qit::GenericIf> const got =
+            g->attributeOp(Op(g->attributeId(member), Op::read), nullptr,
+                           new Qit::GenericIf::List(std::vector<Qit::Ptr<Qit::GenericIf>>()));
+        return got ? std::string(got->strRep()) : std::string("null");
+      };
+      Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const held = dir;
+      EXPECT_NE(del("subIntfOzoHelperDel"), "null");
+      EXPECT_FALSE(w.agent->subIntfOzoHelper());
+      EXPECT_EQ(del("subIntfOzoHelperDel"), "null");
+      EXPECT_NE(del("hwIntVlanToTagStatusDirDel"), "null");
+      EXPECT_FALSE(w.agent->hwIntVlanToTagStatusDir());
+      EXPECT_EQ(held->parent(), nullptr);
+      EXPECT_EQ(del("hwIntVlanToTagStatusDirDel"), "null");
     }
   }
 }
