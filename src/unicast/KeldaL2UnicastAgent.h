@@ -457,6 +457,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                     \
   A(OPERATION, helperVniDel, HelperVniDel)                                                                   \
   A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                        \
+  A(NAMED_OP, vxlanL2SmIs, VxlanL2SmIs, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                            \
+    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                      \
+  A(NAMED_OP, newVxlanL2Sm, NewVxlanL2Sm, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                          \
+    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                      \
+  A(OPERATION, vxlanL2SmDel, VxlanL2SmDel)                                                                   \
   A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                           \
   A(NAMED_OP, vfiModeFlushSmIs, VfiModeFlushSmIs, ("vfiModeVfpPortStatus", "macAddrSmHelper"),               \
     ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
@@ -479,13 +484,38 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                    \
   A(OPERATION, vxlanHelperVniSmDel, VxlanHelperVniSmDel)                                                     \
   A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                  \
+  A(OPERATION, ozoVxlanMacAddrSmIs, OzoVxlanMacAddrSmIs)                                                     \
+  A(OPERATION, newOzoVxlanMacAddrSm, NewOzoVxlanMacAddrSm)                                                   \
+  A(OPERATION, ozoVxlanMacAddrSmDel, OzoVxlanMacAddrSmDel)                                                   \
   A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                        \
     ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                      \
+  A(OPERATION, ozoVxlanControllerMacAddrSmIs, OzoVxlanControllerMacAddrSmIs)                                 \
+  A(OPERATION, newOzoVxlanControllerMacAddrSm, NewOzoVxlanControllerMacAddrSm)                               \
+  A(OPERATION, ozoVxlanControllerMacAddrSmDel, OzoVxlanControllerMacAddrSmDel)                               \
   A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)            \
+  A(OPERATION, ozoVxlanBumStatusSmIs, OzoVxlanBumStatusSmIs)                                                 \
+  A(OPERATION, newOzoVxlanBumStatusSm, NewOzoVxlanBumStatusSm)                                               \
+  A(OPERATION, ozoVxlanBumStatusSmDel, OzoVxlanBumStatusSmDel)                                               \
   A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                  \
+  A(NAMED_OP, ozoVxlanCentralSmIs, OzoVxlanCentralSmIs, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)      \
+  A(NAMED_OP, newOzoVxlanCentralSm, NewOzoVxlanCentralSm, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)    \
+  A(OPERATION, ozoVxlanCentralSmDel, OzoVxlanCentralSmDel)                                                   \
   A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                             \
+  A(OPERATION, ozoVniSmIs, OzoVniSmIs)                                                                       \
+  A(OPERATION, newOzoVniSm, NewOzoVniSm)                                                                     \
+  A(OPERATION, ozoVniSmDel, OzoVniSmDel)                                                                     \
   A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                          \
+  A(NAMED_OP, ozoVtepSmIs, OzoVtepSmIs, ("tunnelConfig", "tunnelStatus"),                                    \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
+  A(NAMED_OP, newOzoVtepSm, NewOzoVtepSm, ("tunnelConfig", "tunnelStatus"),                                  \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
+  A(OPERATION, ozoVtepSmDel, OzoVtepSmDel)                                                                   \
   A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                           \
+  A(NAMED_OP, ozoVtepGroupSmIs, OzoVtepGroupSmIs, ("tunnelConfig", "tunnelStatus"),                          \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
+  A(NAMED_OP, newOzoVtepGroupSm, NewOzoVtepGroupSm, ("tunnelConfig", "tunnelStatus"),                        \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
+  A(OPERATION, ozoVtepGroupSmDel, OzoVtepGroupSmDel)                                                         \
   A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>)  \
   A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)          \
   A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                     \
@@ -839,6 +869,86 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmIs, vxlanHelperVniSmIs)
   KELDA_L2_UNICAST_HAND_ON(NewVxlanHelperVniSm, newVxlanHelperVniSm)
   KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmDel, vxlanHelperVniSmDel)
+  // The VXLAN L2 control machine over plain pointers to the VTI status machine and the VNI bridging helper
+  // (no reference held: the agent keeps both alive through its own attributes): kept while given the very
+  // same two, else a new one (the old released, not switched off) switched on. The builder makes it through
+  // the installed factory, which gives it the common data and the source virtual-port configuration, and
+  // gives it the VXLAN L2 state. By name both pointers must be given (a null one is the type error).
+  Qit::Ptr<VxlanL2SmIf> vxlanL2SmIs(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
+                                    OzoHelper::OzoHelperVniSm* vxlanHelperVniSm);
+  Qit::Ptr<VxlanL2SmIf> newVxlanL2Sm(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
+                                     OzoHelper::OzoHelperVniSm* vxlanHelperVniSm);
+  Qit::Ptr<VxlanL2SmIf> vxlanL2SmDel();
+  auto byNameVxlanL2SmIs(Qit::Ptr<VxlanVtiStatusSmIf> const& vti,
+                         Qit::Ptr<OzoHelper::OzoHelperVniSm> const& vni)
+      -> decltype(Qit::Reflect::objectIf(Qit::Ptr<VxlanL2SmIf>())) {
+    return Qit::Reflect::objectIf(vxlanL2SmIs(vti.ptr(), vni.ptr()));
+  }
+  auto byNameNewVxlanL2Sm(Qit::Ptr<VxlanVtiStatusSmIf> const& vti,
+                          Qit::Ptr<OzoHelper::OzoHelperVniSm> const& vni)
+      -> decltype(Qit::Reflect::objectIf(Qit::Ptr<VxlanL2SmIf>())) {
+    return Qit::Reflect::objectIf(newVxlanL2Sm(vti.ptr(), vni.ptr()));
+  }
+  KELDA_L2_UNICAST_HAND_ON(VxlanL2SmDel, vxlanL2SmDel)
+
+  // ---- the forwarding library's VXLAN machines ----
+  // Each is built by its type's factory from the agent's attributes (and the accessor's arguments) in the
+  // factory's order, and switched on when stored; `xDel` takes it out switched off. Without arguments,
+  // `xIs()` returns the held machine (one change counted) or stores the one `newX()` builds: the remote MAC
+  // machine, the controller MAC machine (initialized by its builder), the flood status machine and the VNI
+  // machine.
+  Qit::Ptr<Ozo::VXLAN::VxlanMacAddrSm> ozoVxlanMacAddrSmIs();
+  Qit::Ptr<Ozo::VXLAN::VxlanMacAddrSm> newOzoVxlanMacAddrSm();
+  Qit::Ptr<Ozo::VXLAN::VxlanMacAddrSm> ozoVxlanMacAddrSmDel();
+  Qit::Ptr<Ozo::VXLAN::VxlanControllerMacAddrSm> ozoVxlanControllerMacAddrSmIs();
+  Qit::Ptr<Ozo::VXLAN::VxlanControllerMacAddrSm> newOzoVxlanControllerMacAddrSm();
+  Qit::Ptr<Ozo::VXLAN::VxlanControllerMacAddrSm> ozoVxlanControllerMacAddrSmDel();
+  Qit::Ptr<Ozo::VXLAN::VxlanBumStatusSm> ozoVxlanBumStatusSmIs();
+  Qit::Ptr<Ozo::VXLAN::VxlanBumStatusSm> newOzoVxlanBumStatusSm();
+  Qit::Ptr<Ozo::VXLAN::VxlanBumStatusSm> ozoVxlanBumStatusSmDel();
+  Qit::Ptr<Ozo::VXLAN::VniSm> ozoVniSmIs();
+  Qit::Ptr<Ozo::VXLAN::VniSm> newOzoVniSm();
+  Qit::Ptr<Ozo::VXLAN::VniSm> ozoVniSmDel();
+  // The central machine over a VXLAN status directory (the host's record, held through its entity), and the
+  // VTEP and VTEP group machines over a tunnel configuration and status (either may be empty; an empty one
+  // differs from a present one): kept while given the very same objects, else a new one replaces the held
+  // one (released, not switched off).
+  Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> ozoVxlanCentralSmIs(HostRecordConst const& vxlanStatusDir);
+  Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> newOzoVxlanCentralSm(HostRecordConst const& vxlanStatusDir);
+  Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> ozoVxlanCentralSmDel();
+  Qit::Ptr<Ozo::VXLAN::VtepSm> ozoVtepSmIs(Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+                                           Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus);
+  Qit::Ptr<Ozo::VXLAN::VtepSm> newOzoVtepSm(Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+                                            Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus);
+  Qit::Ptr<Ozo::VXLAN::VtepSm> ozoVtepSmDel();
+  Qit::Ptr<Ozo::VXLAN::VtepGroupSm> ozoVtepGroupSmIs(
+      Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+      Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupSm> newOzoVtepGroupSm(
+      Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+      Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupSm> ozoVtepGroupSmDel();
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanMacAddrSmIs, ozoVxlanMacAddrSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVxlanMacAddrSm, newOzoVxlanMacAddrSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanMacAddrSmDel, ozoVxlanMacAddrSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanControllerMacAddrSmIs, ozoVxlanControllerMacAddrSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVxlanControllerMacAddrSm, newOzoVxlanControllerMacAddrSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanControllerMacAddrSmDel, ozoVxlanControllerMacAddrSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanBumStatusSmIs, ozoVxlanBumStatusSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVxlanBumStatusSm, newOzoVxlanBumStatusSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanBumStatusSmDel, ozoVxlanBumStatusSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVniSmIs, ozoVniSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVniSm, newOzoVniSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVniSmDel, ozoVniSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanCentralSmIs, ozoVxlanCentralSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVxlanCentralSm, newOzoVxlanCentralSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVxlanCentralSmDel, ozoVxlanCentralSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVtepSmIs, ozoVtepSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVtepSm, newOzoVtepSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVtepSmDel, ozoVtepSmDel)
+  KELDA_L2_UNICAST_HAND_ON(OzoVtepGroupSmIs, ozoVtepGroupSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoVtepGroupSm, newOzoVtepGroupSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoVtepGroupSmDel, ozoVtepGroupSmDel)
 
   // ---- the table managers (create-or-keep) ----
   // Each manager is made by `newX` through the factory its subsystem installs, from the arguments unchanged
@@ -1130,6 +1240,28 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   MadeFrom<FlowVlanXlateArgs> flowVlanXlateSmMadeFrom_;
   MadeFrom<VxlanSwitchIntfSmArgs> vxlanSwitchIntfSmMadeFrom_;
   MadeFrom<VxlanHelperVniSmArgs> vxlanHelperVniSmMadeFrom_;
+  MadeFrom<VxlanL2SmArgs> vxlanL2SmMadeFrom_;
+  // The arguments of the forwarding library's central, VTEP and VTEP group machines.
+  struct OzoVxlanCentralSmArgs {
+    HostRecordConst vxlanStatusDir;
+    bool operator==(OzoVxlanCentralSmArgs const&) const = default;
+  };
+  struct OzoTunnelSmArgs {
+    Qit::Ptr<Ozo::OzoTunnelConfig> tunnelConfig;
+    Qit::Ptr<Ozo::OzoTunnelStatus const> tunnelStatus;
+    bool operator==(OzoTunnelSmArgs const&) const = default;
+  };
+  MadeFrom<OzoVxlanCentralSmArgs> ozoVxlanCentralSmMadeFrom_;
+  MadeFrom<OzoTunnelSmArgs> ozoVtepSmMadeFrom_;
+  MadeFrom<OzoTunnelSmArgs> ozoVtepGroupSmMadeFrom_;
+  Qit::Ptr<VxlanL2SmIf> makeVxlanL2Sm(VxlanL2SmArgs const& args);
+  Qit::Ptr<VxlanL2SmIf> keepOrMakeVxlanL2Sm(VxlanL2SmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> makeOzoVxlanCentralSm(OzoVxlanCentralSmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> keepOrMakeOzoVxlanCentralSm(OzoVxlanCentralSmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VtepSm> makeOzoVtepSm(OzoTunnelSmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VtepSm> keepOrMakeOzoVtepSm(OzoTunnelSmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupSm> makeOzoVtepGroupSm(OzoTunnelSmArgs const& args);
+  Qit::Ptr<Ozo::VXLAN::VtepGroupSm> keepOrMakeOzoVtepGroupSm(OzoTunnelSmArgs const& args);
   // The topology status machine's inputs, all the agent's own attributes at the time it is made.
   struct TopologyStatusLibSmArgs {
     Qit::Ptr<Bridging::Topology::Inst::Status> brTopoInstStatus;

@@ -140,6 +140,14 @@ struct VxlanSwitchIntfSmArgs {
   bool operator==(VxlanSwitchIntfSmArgs const&) const = default;
 };
 
+// The VXLAN L2 control machine's two inputs besides the agent's own: plain pointers to the VTI status machine
+// and the VNI bridging helper, which the agent keeps alive through its own attributes.
+struct VxlanL2SmArgs {
+  VxlanVtiStatusSmIf* vxlanVtiStatusSm = nullptr;
+  OzoHelper::OzoHelperVniSm* vxlanHelperVniSm = nullptr;
+  bool operator==(VxlanL2SmArgs const&) const = default;
+};
+
 struct UnicastMachineFactories {
   // The chip family's VLAN helper, made at mounts complete under the name given.
   std::function<Qit::Ptr<Ozo::VlanHelper>(UnicastAgent&, Qit::Name const&)> vlanHelper;

@@ -1,6 +1,7 @@
 // The unicast agent's start sequence: all modules reported, L2X staging complete, the MAC state machine
 // start with the layer-2 RIB source, and the VXLAN start-up.
 #include <functional>
+#include <string_view>
 
 #include "Hivedb/EntityManager.h"
 #include "KeldaCentral/KeldaAttributes.h"
@@ -26,6 +27,8 @@ constexpr char const* kHostOutputPath = "bridging/l2Rib/hostOutput";
 constexpr Qit::U32 kHostInputSize = 65536;
 constexpr Qit::U32 kHostOutputSize = 16384;
 constexpr Qit::U32 kLocalDynamicSource = 8;
+// The text of the range error of a create-or-keep accessor whose builder made nothing.
+constexpr std::string_view kNullValidPtr = "null ValidPtr";
 
 }  // namespace
 
@@ -360,6 +363,11 @@ KELDA_UNICAST_HELD_OR_MADE(Ozo::VlanPhyIntfSm, vlanPhyIntfSm, VlanPhyIntfSm)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::SwTunnelGroupIdManager, swTunnelGroupIdManager, SwTunnelGroupIdManager)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::MacAddrSm, macAddrSm, MacAddrSm)
 KELDA_UNICAST_HELD_OR_MADE(McastMacAddrSm, mcastMacAddrSm, McastMacAddrSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanMacAddrSm, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanControllerMacAddrSm, ozoVxlanControllerMacAddrSm,
+                           OzoVxlanControllerMacAddrSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanBumStatusSm, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm)
+KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VniSm, ozoVniSm, OzoVniSm)
 #undef KELDA_UNICAST_HELD_OR_MADE
 
 Qit::Ptr<L2WupShutdownSm> UnicastAgent::newL2WupShutdownSm() {
@@ -553,11 +561,18 @@ void UnicastAgent::makeVxlanHelpers() {
     none("VTI status machine");
   }
   if (f.vxlanL2 && vxlanVtiStatusSm() && vxlanHelperVniSm()) {
-    if (!vxlanL2Sm()) vxlanL2SmIs(f.vxlanL2(*this, vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr()));
-    if (vxlanL2Sm())
+    // A new machine is given the L2 state by its builder, a held one again here.
+    if (!vxlanL2Sm()) {
+      try {
+        vxlanL2SmIs(vxlanVtiStatusSm().ptr(), vxlanHelperVniSm().ptr());
+      } catch (Qit::RangeException const& e) {
+        // The factory made none (an input it needs is missing): the accessor's "null ValidPtr".
+        if (std::string_view(e.what()) != kNullValidPtr) throw;
+      }
+      if (!vxlanL2Sm()) unmade("VXLAN L2 control machine");
+    } else {
       vxlanL2Sm()->vxlanL2StateIs(vxlanL2State());
-    else
-      unmade("VXLAN L2 control machine");
+    }
   } else {
     none("VXLAN L2 control machine");
   }
@@ -651,79 +666,153 @@ Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
       true);
 }
 
+// Made through the installed factory (null while none is installed, or when it makes none), then given the
+// VXLAN L2 state.
+Qit::Ptr<VxlanL2SmIf> UnicastAgent::makeVxlanL2Sm(VxlanL2SmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.vxlanL2) return nullptr;
+  Qit::Ptr<VxlanL2SmIf> const sm = f.vxlanL2(*this, args.vxlanVtiStatusSm, args.vxlanHelperVniSm);
+  if (sm) sm->vxlanL2StateIs(vxlanL2State());
+  return sm;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(VxlanL2SmIf, vxlanL2Sm, VxlanL2Sm, VxlanL2SmArgs, true)
+
+Qit::Ptr<VxlanL2SmIf> UnicastAgent::vxlanL2SmIs(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
+                                                OzoHelper::OzoHelperVniSm* vxlanHelperVniSm) {
+  return keepOrMakeVxlanL2Sm({vxlanVtiStatusSm, vxlanHelperVniSm});
+}
+Qit::Ptr<VxlanL2SmIf> UnicastAgent::newVxlanL2Sm(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
+                                                 OzoHelper::OzoHelperVniSm* vxlanHelperVniSm) {
+  return makeVxlanL2Sm({vxlanVtiStatusSm, vxlanHelperVniSm});
+}
+
 namespace {
 
 // The tunnel records of one tunnel type, or none.
-Ozo::MachineInput tunnelConfig(Qit::Ptr<Ozo::OzoTunnelConfigDir> const& dir, Qit::U32 type) {
-  return dir ? Ozo::MachineInput(dir->tunnelConfig(type)) : Ozo::MachineInput();
+Qit::Ptr<Ozo::OzoTunnelConfig> tunnelConfig(Qit::Ptr<Ozo::OzoTunnelConfigDir> const& dir, Qit::U32 type) {
+  return dir ? dir->tunnelConfig(type) : nullptr;
 }
-Ozo::MachineInput tunnelStatus(Qit::Ptr<Ozo::OzoTunnelStatusDir const> const& dir, Qit::U32 type) {
-  return dir ? Ozo::MachineInput(dir->tunnelStatus(type)) : Ozo::MachineInput();
+Qit::Ptr<Ozo::OzoTunnelStatus const> tunnelStatus(Qit::Ptr<Ozo::OzoTunnelStatusDir const> const& dir,
+                                                  Qit::U32 type) {
+  return dir ? Qit::Ptr<Ozo::OzoTunnelStatus const>(dir->tunnelStatus(type)) : nullptr;
 }
 
 // The tunnel types of the VTEP machine and of the VTEP group machine.
 constexpr Qit::U32 kVtepTunnelType = 1;
 constexpr Qit::U32 kVtepGroupTunnelType = 8;
 
+// The flood status the VXLAN hardware status holds, shared by the flood and central machines.
+Ozo::MachineInput bumStatusOf(Qit::Ptr<Vxlan::VxlanHwStatusDir> const& hwStatus) {
+  return hwStatus ? Ozo::MachineInput(hwStatus->bumStatus()) : Ozo::MachineInput();
+}
+
 }  // namespace
 
 void UnicastAgent::makeVxlanMachines(bool vfiForwarding) {
-  using namespace Ozo::VXLAN;
-  Ozo::MachineInput const fcsdIn = fcsd();
-  // The flood status the VXLAN hardware status holds, shared by the flood and central machines.
-  Ozo::MachineInput const bumStatus = vxlanHwStatusDir() ? vxlanHwStatusDir()->bumStatus() : nullptr;
-  auto on = [](auto const& sm) {
-    sm->hasNotificationActiveIs(true);
-    return sm;
-  };
-  if (!ozoVxlanMacAddrSm()) {
-    ozoVxlanMacAddrSmIs(on(VxlanMacAddrSm::VxlanMacAddrSmIs(
-        {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanConfigDir(),
-         vxlanStatusDir(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagHostTable(), mlagStatus(),
-         vtepGroupConfigDir(), vtepGroupStatusDir(), l2RibOutput(), swTunnelGroupIdManager()})));
-  }
-  if (!ozoVxlanBumStatusSm()) {
-    ozoVxlanBumStatusSmIs(on(VxlanBumStatusSm::VxlanBumStatusSmIs(
-        {fcsdIn, vxlanInfo(), l2RibFloodSet(), vtiStatusDir(), vxlanStatusDir(), bumStatus})));
-  }
-  if (!ozoVxlanControllerMacAddrSm()) {
-    ozoVxlanControllerMacAddrSmIs(on(VxlanControllerMacAddrSm::VxlanControllerMacAddrSmIs(
-        {fcsdIn, vxlanInfo(), vtiStatusDir(), controllerStatusBaseDir(), orraStateBaseDir(),
-         orraStateClientView(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagStatus(), mlagVxlanStatus()})));
-    ozoVxlanControllerMacAddrSm()->initializedIs(true);
-  }
-  if (!ozoVxlanCentralSm()) {
-    ozoVxlanCentralSmIs(on(VxlanCentralSm::VxlanCentralSmIs(
-        {fcsdIn, vxlanInfo(), vtiStatusDir(), vxlanHwStatusDir(), bumStatus, vxlanStatusDir()})));
-  }
-  // The VNI information and the tunnel-learn event are tables of the remote MAC directory.
-  Ozo::MachineInput const vniInfo = remoteMacInfoDir() ? remoteMacInfoDir()->vniInfo() : nullptr;
-  Ozo::MachineInput const tunnelLearnEvent =
-      remoteMacInfoDir() ? remoteMacInfoDir()->tunnelLearnEvent() : nullptr;
-  if (!ozoVniSm()) {
-    ozoVniSmIs(on(VniSm::VniSmIs(
-        {fcsdIn, vxlanInfo(), vniInfo, vtiStatusDir(), vxlanHwStatusDir(), bridgingConfig(), helperVni()})));
-  }
+  if (!ozoVxlanMacAddrSm()) ozoVxlanMacAddrSmIs();
+  if (!ozoVxlanBumStatusSm()) ozoVxlanBumStatusSmIs();
+  if (!ozoVxlanControllerMacAddrSm()) ozoVxlanControllerMacAddrSmIs();
+  if (!ozoVxlanCentralSm()) ozoVxlanCentralSmIs(vxlanStatusDir());
+  if (!ozoVniSm()) ozoVniSmIs();
   if (!ozoVtepSm()) {
-    ozoVtepSmIs(on(VtepSm::VtepSmIs(
-        {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanHwStatusDir(),
-         tunnelLearnEvent, tunnelConfig(tunnelConfigDir(), kVtepTunnelType),
-         tunnelStatus(tunnelStatusDir(), kVtepTunnelType), helperVtep(), swTunnelGroupIdManager()})));
+    ozoVtepSmIs(tunnelConfig(tunnelConfigDir(), kVtepTunnelType),
+                tunnelStatus(tunnelStatusDir(), kVtepTunnelType));
   }
   if (!vfiForwarding) {
     ozoVxlanCentralSm()->vtepGroupSupportedIs(true);
     if (!ozoVtepGroupSm()) {
-      ozoVtepGroupSmIs(on(VtepGroupSm::VtepGroupSmIs(
-          {fcsdIn, vxlanInfo(), vtiStatusDir(), vtepGroupConfigDir(), vtepGroupStatusDir(),
-           tunnelConfig(tunnelConfigDir(), kVtepGroupTunnelType),
-           tunnelStatus(tunnelStatusDir(), kVtepGroupTunnelType), ozoVtepGroupConfigDir(),
-           ozoVtepGroupStatusDir(), swTunnelGroupIdManager()})));
+      ozoVtepGroupSmIs(tunnelConfig(tunnelConfigDir(), kVtepGroupTunnelType),
+                       tunnelStatus(tunnelStatusDir(), kVtepGroupTunnelType));
     }
   }
   ozoVxlanCentralSm()->initializedIs(true);
   ozoVniSm()->initializedIs(true);
   ozoVxlanMacAddrSm()->initializedIs(true);
   ozoVtepSm()->initializedIs(true);
+}
+
+// ---- the forwarding library's VXLAN machines ----
+
+Qit::Ptr<Ozo::VXLAN::VxlanMacAddrSm> UnicastAgent::newOzoVxlanMacAddrSm() {
+  return Ozo::VXLAN::VxlanMacAddrSm::VxlanMacAddrSmIs(
+      {fcsd(), vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(), vxlanConfigDir(),
+       vxlanStatusDir(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagHostTable(), mlagStatus(),
+       vtepGroupConfigDir(), vtepGroupStatusDir(), l2RibOutput(), swTunnelGroupIdManager()});
+}
+
+Qit::Ptr<Ozo::VXLAN::VxlanControllerMacAddrSm> UnicastAgent::newOzoVxlanControllerMacAddrSm() {
+  Qit::Ptr<Ozo::VXLAN::VxlanControllerMacAddrSm> const sm =
+      Ozo::VXLAN::VxlanControllerMacAddrSm::VxlanControllerMacAddrSmIs(
+          {fcsd(), vxlanInfo(), vtiStatusDir(), controllerStatusBaseDir(), orraStateBaseDir(),
+           orraStateClientView(), vxlanHwStatusDir(), remoteMacInfoDir(), mlagStatus(), mlagVxlanStatus()});
+  sm->initializedIs(true);
+  return sm;
+}
+
+Qit::Ptr<Ozo::VXLAN::VxlanBumStatusSm> UnicastAgent::newOzoVxlanBumStatusSm() {
+  return Ozo::VXLAN::VxlanBumStatusSm::VxlanBumStatusSmIs({fcsd(), vxlanInfo(), l2RibFloodSet(),
+                                                           vtiStatusDir(), vxlanStatusDir(),
+                                                           bumStatusOf(vxlanHwStatusDir())});
+}
+
+// The VNI information is a table of the remote MAC directory.
+Qit::Ptr<Ozo::VXLAN::VniSm> UnicastAgent::newOzoVniSm() {
+  Ozo::MachineInput const vniInfo = remoteMacInfoDir() ? remoteMacInfoDir()->vniInfo() : nullptr;
+  return Ozo::VXLAN::VniSm::VniSmIs(
+      {fcsd(), vxlanInfo(), vniInfo, vtiStatusDir(), vxlanHwStatusDir(), bridgingConfig(), helperVni()});
+}
+
+Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> UnicastAgent::makeOzoVxlanCentralSm(OzoVxlanCentralSmArgs const& args) {
+  return Ozo::VXLAN::VxlanCentralSm::VxlanCentralSmIs({fcsd(), vxlanInfo(), vtiStatusDir(),
+                                                       vxlanHwStatusDir(), bumStatusOf(vxlanHwStatusDir()),
+                                                       args.vxlanStatusDir});
+}
+KELDA_UNICAST_KEEP_OR_MAKE(Ozo::VXLAN::VxlanCentralSm, ozoVxlanCentralSm, OzoVxlanCentralSm,
+                           OzoVxlanCentralSmArgs, true)
+Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> UnicastAgent::ozoVxlanCentralSmIs(
+    HostRecordConst const& vxlanStatusDir) {
+  return keepOrMakeOzoVxlanCentralSm({vxlanStatusDir});
+}
+Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> UnicastAgent::newOzoVxlanCentralSm(
+    HostRecordConst const& vxlanStatusDir) {
+  return makeOzoVxlanCentralSm({vxlanStatusDir});
+}
+
+// The VTEP machine gets the tunnel-learn event of the remote MAC directory, not the agent's own VTEP event.
+Qit::Ptr<Ozo::VXLAN::VtepSm> UnicastAgent::makeOzoVtepSm(OzoTunnelSmArgs const& args) {
+  Ozo::MachineInput const tunnelLearnEvent =
+      remoteMacInfoDir() ? remoteMacInfoDir()->tunnelLearnEvent() : nullptr;
+  return Ozo::VXLAN::VtepSm::VtepSmIs({fcsd(), vxlanInfo(), vtiStatusDir(), vtepConfigDir(), vtepStatusDir(),
+                                       vxlanHwStatusDir(), tunnelLearnEvent, args.tunnelConfig,
+                                       args.tunnelStatus, helperVtep(), swTunnelGroupIdManager()});
+}
+KELDA_UNICAST_KEEP_OR_MAKE(Ozo::VXLAN::VtepSm, ozoVtepSm, OzoVtepSm, OzoTunnelSmArgs, true)
+Qit::Ptr<Ozo::VXLAN::VtepSm> UnicastAgent::ozoVtepSmIs(
+    Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+    Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus) {
+  return keepOrMakeOzoVtepSm({tunnelConfig, tunnelStatus});
+}
+Qit::Ptr<Ozo::VXLAN::VtepSm> UnicastAgent::newOzoVtepSm(
+    Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+    Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus) {
+  return makeOzoVtepSm({tunnelConfig, tunnelStatus});
+}
+
+Qit::Ptr<Ozo::VXLAN::VtepGroupSm> UnicastAgent::makeOzoVtepGroupSm(OzoTunnelSmArgs const& args) {
+  return Ozo::VXLAN::VtepGroupSm::VtepGroupSmIs(
+      {fcsd(), vxlanInfo(), vtiStatusDir(), vtepGroupConfigDir(), vtepGroupStatusDir(), args.tunnelConfig,
+       args.tunnelStatus, ozoVtepGroupConfigDir(), ozoVtepGroupStatusDir(), swTunnelGroupIdManager()});
+}
+KELDA_UNICAST_KEEP_OR_MAKE(Ozo::VXLAN::VtepGroupSm, ozoVtepGroupSm, OzoVtepGroupSm, OzoTunnelSmArgs, true)
+Qit::Ptr<Ozo::VXLAN::VtepGroupSm> UnicastAgent::ozoVtepGroupSmIs(
+    Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+    Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus) {
+  return keepOrMakeOzoVtepGroupSm({tunnelConfig, tunnelStatus});
+}
+Qit::Ptr<Ozo::VXLAN::VtepGroupSm> UnicastAgent::newOzoVtepGroupSm(
+    Qit::Ptr<Ozo::OzoTunnelConfig> const& tunnelConfig,
+    Qit::Ptr<Ozo::OzoTunnelStatus const> const& tunnelStatus) {
+  return makeOzoVtepGroupSm({tunnelConfig, tunnelStatus});
 }
 
 }  // namespace KeldaL2
