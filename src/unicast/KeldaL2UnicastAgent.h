@@ -870,10 +870,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(NewVxlanHelperVniSm, newVxlanHelperVniSm)
   KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmDel, vxlanHelperVniSmDel)
   // The VXLAN L2 control machine over plain pointers to the VTI status machine and the VNI bridging helper
-  // (no reference held: the agent keeps both alive through its own attributes): kept while given the very
-  // same two, else a new one (the old released, not switched off) switched on. The builder makes it through
-  // the installed factory, which gives it the common data and the source virtual-port configuration, and
-  // gives it the VXLAN L2 state. By name both pointers must be given (a null one is the type error).
+  // (no reference held: the agent keeps both alive through its own attributes; either may be none): kept
+  // while given the very same two, else a new one (the old released, not switched off) switched on. The
+  // builder makes it through the installed factory, which gives it the common data and the source
+  // virtual-port configuration, and gives it the VXLAN L2 state. By name only the two the agent holds (or
+  // none) are taken, since a machine given another would keep its address past the caller's reference.
   Qit::Ptr<VxlanL2SmIf> vxlanL2SmIs(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
                                     OzoHelper::OzoHelperVniSm* vxlanHelperVniSm);
   Qit::Ptr<VxlanL2SmIf> newVxlanL2Sm(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
@@ -882,11 +883,13 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   auto byNameVxlanL2SmIs(Qit::Ptr<VxlanVtiStatusSmIf> const& vti,
                          Qit::Ptr<OzoHelper::OzoHelperVniSm> const& vni)
       -> decltype(Qit::Reflect::objectIf(Qit::Ptr<VxlanL2SmIf>())) {
+    vxlanL2SmArgsHeld({vti.ptr(), vni.ptr()});
     return Qit::Reflect::objectIf(vxlanL2SmIs(vti.ptr(), vni.ptr()));
   }
   auto byNameNewVxlanL2Sm(Qit::Ptr<VxlanVtiStatusSmIf> const& vti,
                           Qit::Ptr<OzoHelper::OzoHelperVniSm> const& vni)
       -> decltype(Qit::Reflect::objectIf(Qit::Ptr<VxlanL2SmIf>())) {
+    vxlanL2SmArgsHeld({vti.ptr(), vni.ptr()});
     return Qit::Reflect::objectIf(newVxlanL2Sm(vti.ptr(), vni.ptr()));
   }
   KELDA_L2_UNICAST_HAND_ON(VxlanL2SmDel, vxlanL2SmDel)
@@ -1254,6 +1257,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   MadeFrom<OzoVxlanCentralSmArgs> ozoVxlanCentralSmMadeFrom_;
   MadeFrom<OzoTunnelSmArgs> ozoVtepSmMadeFrom_;
   MadeFrom<OzoTunnelSmArgs> ozoVtepGroupSmMadeFrom_;
+  // Refuses (range error naming the parameter) a machine the agent does not hold.
+  void vxlanL2SmArgsHeld(VxlanL2SmArgs const& args) const;
   Qit::Ptr<VxlanL2SmIf> makeVxlanL2Sm(VxlanL2SmArgs const& args);
   Qit::Ptr<VxlanL2SmIf> keepOrMakeVxlanL2Sm(VxlanL2SmArgs const& args);
   Qit::Ptr<Ozo::VXLAN::VxlanCentralSm> makeOzoVxlanCentralSm(OzoVxlanCentralSmArgs const& args);

@@ -677,6 +677,13 @@ Qit::Ptr<VxlanL2SmIf> UnicastAgent::makeVxlanL2Sm(VxlanL2SmArgs const& args) {
 }
 KELDA_UNICAST_KEEP_OR_MAKE(VxlanL2SmIf, vxlanL2Sm, VxlanL2Sm, VxlanL2SmArgs, true)
 
+void UnicastAgent::vxlanL2SmArgsHeld(VxlanL2SmArgs const& args) const {
+  if (args.vxlanVtiStatusSm && args.vxlanVtiStatusSm != vxlanVtiStatusSm().ptr())
+    Qit::throwRangeException("vxlanVtiStatusSm: not the agent's VTI status machine");
+  if (args.vxlanHelperVniSm && args.vxlanHelperVniSm != vxlanHelperVniSm().ptr())
+    Qit::throwRangeException("vxlanHelperVniSm: not the agent's VNI bridging helper");
+}
+
 Qit::Ptr<VxlanL2SmIf> UnicastAgent::vxlanL2SmIs(VxlanVtiStatusSmIf* vxlanVtiStatusSm,
                                                 OzoHelper::OzoHelperVniSm* vxlanHelperVniSm) {
   return keepOrMakeVxlanL2Sm({vxlanVtiStatusSm, vxlanHelperVniSm});

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Ozo/OzoTunnel.h"
+#include "Ozo/OzoVxlanMachines.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Attributes.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
+#include "Records/VxlanVti.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "vxlan/KeldaL2VxlanHelperVni.h"
 #include "vxlan/KeldaL2VxlanHelperVtep.h"
+#include "vxlan/KeldaL2VxlanL2State.h"
 
 namespace {
 
@@ -971,6 +975,303 @@ TEST(UnicastVxlanHelperAccessors, theVniBridgingHelperIsKeptOverItsSixArgumentsA
   }
   EXPECT_EQ(made.back().vfiForwarding, 1u);
   EXPECT_EQ(made.back().nativeVlanList, base.nativeVlanList);
+}
+
+// ---- the VXLAN L2 control machine ----
+
+using KeldaL2::VxlanL2SmArgs;
+
+struct L2SmDouble : KeldaL2::VxlanL2SmIf {
+  std::vector<Qit::Ptr<KeldaL2::VxlanL2State>> states;
+  void vxlanL2StateIs(Qit::Ptr<KeldaL2::VxlanL2State> const& state) override { states.push_back(state); }
+};
+
+TEST(UnicastVxlanHelperAccessors, theL2ControlMachineIsKeptForTheSameTwoPointersAndGivenTheL2StateWhenMade) {
+  ChipWorld w;
+  std::vector<VxlanL2SmArgs> made;
+  auto install = [&made] {
+    KeldaL2::UnicastMachineFactories f;
+    f.vxlanL2 = [&made](UnicastAgent&, KeldaL2::VxlanVtiStatusSmIf* vti, OzoHelper::OzoHelperVniSm* vni) {
+      made.push_back({vti, vni});
+      Qit::Ptr<KeldaL2::VxlanL2SmIf> const sm = new L2SmDouble();
+      sm->hasNotificationActiveIs(false);
+      return sm;
+    };
+    KeldaL2::unicastMachineFactoriesIs(f);
+  };
+  install();
+  UnicastAgent& agent = *w.agent;
+  Qit::Ptr<KeldaL2::VxlanL2State> const state = KeldaL2::vxlanL2StateFactory();
+  agent.vxlanL2StateIs(state);
+  Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf> const vti = new VtiStatusDouble();
+  Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf> const otherVti = new VtiStatusDouble();
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> const vni = new OzoHelper::OzoHelperVniSm(nullptr, nullptr);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> const otherVni = new OzoHelper::OzoHelperVniSm(nullptr, nullptr);
+  VxlanL2SmArgs const base{vti.ptr(), vni.ptr()};
+  auto is = [&](VxlanL2SmArgs const& a) { return agent.vxlanL2SmIs(a.vxlanVtiStatusSm, a.vxlanHelperVniSm); };
+  expectKeepOrMake<KeldaL2::VxlanL2SmIf>(
+      agent, base, made, is, [&] { return agent.vxlanL2SmDel(); },
+      {
+          {"vxlanVtiStatusSm", [&](auto& a) { a.vxlanVtiStatusSm = otherVti.ptr(); }},
+          {"vxlanHelperVniSm", [&](auto& a) { a.vxlanHelperVniSm = otherVni.ptr(); }},
+      },
+      true);
+  using States = std::vector<Qit::Ptr<KeldaL2::VxlanL2State>>;
+  auto statesOf = [](Qit::Ptr<KeldaL2::VxlanL2SmIf> const& sm) {
+    return dynamic_cast<L2SmDouble const&>(*sm).states;
+  };
+  // Made, it is given the L2 state once; kept, not again; a new VTI status machine makes a new one, given
+  // the L2 state again.
+  auto const held = is(base);
+  EXPECT_EQ(is(base), held);
+  EXPECT_EQ(statesOf(held), States{state});
+  auto const again = agent.vxlanL2SmIs(otherVti.ptr(), vni.ptr());
+  EXPECT_NE(again, held);
+  EXPECT_EQ(statesOf(again), States{state});
+  auto const built = agent.newVxlanL2Sm(vti.ptr(), vni.ptr());
+  EXPECT_EQ(statesOf(built), States{state});
+  EXPECT_EQ(agent.vxlanL2Sm(), again) << "a builder stores nothing";
+  EXPECT_EQ(made.back(), base);
+
+  // By name only the machines the agent holds (or none) are taken: the machine keeps their addresses.
+  agent.vxlanVtiStatusSmIs(vti);
+  agent.vxlanHelperVniSmIs(vni);
+  Items const items = {v(vti), v(vni)};
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;
+    std::size_t builds;
+  };
+  std::string const machine = "Qit::PtrInterface";
+  Row const rows[] = {
+      {"vxlanL2SmIs", items, machine, 1},
+      {"vxlanL2SmIs", items, machine, 0},
+      {"vxlanL2SmIs", {v(vti)}, "type mismatch: vxlanHelperVniSm", 0},
+      {"vxlanL2SmIs", {v(vni), v(vni)}, "type mismatch: vxlanVtiStatusSm", 0},
+      {"vxlanL2SmIs", oneMore(items), "unexpected argument for vxlanL2SmIs", 0},
+      {"vxlanL2SmIs", {v(otherVti), v(vni)}, "vxlanVtiStatusSm: not the agent's VTI status machine", 0},
+      {"vxlanL2SmIs", {v(vti), v(Qit::Ptr<OzoHelper::OzoHelperVniSm>())}, machine, 1},
+      {"newVxlanL2Sm", items, machine, 1},
+      {"newVxlanL2Sm", {v(vti), v(otherVni)}, "vxlanHelperVniSm: not the agent's VNI bridging helper", 0},
+      {"newVxlanL2Sm", {}, "type mismatch: vxlanVtiStatusSm", 0},
+      {"vxlanL2SmDel", {}, machine, 0},
+      {"vxlanL2SmDel", {}, "null", 0},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::size_t const before = made.size();
+    EXPECT_EQ(byName(&agent, r.member, r.args), r.result);
+    EXPECT_EQ(made.size(), before + r.builds);
+  }
+  EXPECT_EQ(made.back(), base);
+
+  // Without a factory there is nothing to make: the builder gives null, the accessor the range error, and
+  // the attribute keeps what it held.
+  agent.vxlanL2SmIs(vti.ptr(), vni.ptr());
+  auto const kept = agent.vxlanL2Sm();
+  KeldaL2::unicastMachineFactoriesIs({});
+  EXPECT_FALSE(agent.newVxlanL2Sm(otherVti.ptr(), vni.ptr()));
+  EXPECT_THROW(agent.vxlanL2SmIs(otherVti.ptr(), vni.ptr()), Qit::RangeException);
+  EXPECT_EQ(agent.vxlanL2Sm(), kept);
+}
+
+// ---- the forwarding library's VXLAN machines ----
+
+using Machine = Ozo::VXLAN::VxlanMachine;
+using MachineInputs = std::vector<Ozo::MachineInput>;
+
+template <class M>
+Qit::Ptr<Machine> machineOf(Qit::Ptr<M> const& sm) {
+  return Qit::Ptr<Machine>(sm.ptr());
+}
+
+// What the central, VTEP and VTEP group machines are made from.
+struct OzoArgs {
+  KeldaL2::HostRecordConst vxlanStatusDir;
+  Qit::Ptr<Ozo::OzoTunnelConfig> tunnelConfig;
+  Qit::Ptr<Ozo::OzoTunnelStatus const> tunnelStatus;
+};
+
+// One of the three machines: its accessors, and where its arguments stand among the inputs it keeps.
+struct OzoMachine {
+  std::function<Qit::Ptr<Machine>(OzoArgs const&)> is;
+  std::function<Qit::Ptr<Machine>(OzoArgs const&)> build;
+  std::function<Qit::Ptr<Machine>()> del;
+  std::function<Qit::Ptr<Machine>()> held;
+  std::vector<std::size_t> at;
+  std::function<MachineInputs(OzoArgs const&)> args;
+};
+
+OzoMachine centralOf(UnicastAgent& agent) {
+  return {[&agent](OzoArgs const& a) { return machineOf(agent.ozoVxlanCentralSmIs(a.vxlanStatusDir)); },
+          [&agent](OzoArgs const& a) { return machineOf(agent.newOzoVxlanCentralSm(a.vxlanStatusDir)); },
+          [&agent] { return machineOf(agent.ozoVxlanCentralSmDel()); },
+          [&agent] { return machineOf(agent.ozoVxlanCentralSm()); },
+          {5},
+          [](OzoArgs const& a) { return MachineInputs{a.vxlanStatusDir}; }};
+}
+OzoMachine vtepOf(UnicastAgent& agent) {
+  return {
+      [&agent](OzoArgs const& a) { return machineOf(agent.ozoVtepSmIs(a.tunnelConfig, a.tunnelStatus)); },
+      [&agent](OzoArgs const& a) { return machineOf(agent.newOzoVtepSm(a.tunnelConfig, a.tunnelStatus)); },
+      [&agent] { return machineOf(agent.ozoVtepSmDel()); },
+      [&agent] { return machineOf(agent.ozoVtepSm()); },
+      {7, 8},
+      [](OzoArgs const& a) {
+        return MachineInputs{a.tunnelConfig, a.tunnelStatus};
+      }};
+}
+OzoMachine vtepGroupOf(UnicastAgent& agent) {
+  return {[&agent](OzoArgs const& a) {
+            return machineOf(agent.ozoVtepGroupSmIs(a.tunnelConfig, a.tunnelStatus));
+          },
+          [&agent](OzoArgs const& a) {
+            return machineOf(agent.newOzoVtepGroupSm(a.tunnelConfig, a.tunnelStatus));
+          },
+          [&agent] { return machineOf(agent.ozoVtepGroupSmDel()); },
+          [&agent] { return machineOf(agent.ozoVtepGroupSm()); },
+          {5, 6},
+          [](OzoArgs const& a) {
+            return MachineInputs{a.tunnelConfig, a.tunnelStatus};
+          }};
+}
+
+MachineInputs inputsAt(Machine const& sm, std::vector<std::size_t> const& at) {
+  MachineInputs got;
+  for (std::size_t i : at) got.push_back(sm.inputs().at(i));
+  return got;
+}
+
+TEST(UnicastVxlanMachineAccessors,
+     theCentralVtepAndVtepGroupMachinesAreKeptForTheSameObjectsAndMadeAnewOtherwise) {
+  ChipWorld w;
+  UnicastAgent& agent = *w.agent;
+  Qit::Ptr<Ozo::OzoTunnelStatus const> const status = new Ozo::OzoTunnelStatus("1");
+  // The VTEP machines are first made with a tunnel configuration and no status.
+  OzoArgs const base{fresh<Qit::Dir>("vxlanStatusDir"), new Ozo::OzoTunnelConfig("1"), nullptr};
+  struct Row {
+    char const* what;
+    OzoMachine sm;
+    std::function<void(OzoArgs&)> change;
+  };
+  Row const rows[] = {
+      {"central: another status directory", centralOf(agent),
+       [](auto& a) { a.vxlanStatusDir = fresh<Qit::Dir>("other"); }},
+      {"central: no status directory", centralOf(agent), [](auto& a) { a.vxlanStatusDir = nullptr; }},
+      {"vtep: a status entry where there was none", vtepOf(agent), [&](auto& a) { a.tunnelStatus = status; }},
+      {"vtep: another configuration", vtepOf(agent),
+       [](auto& a) { a.tunnelConfig = new Ozo::OzoTunnelConfig("other"); }},
+      {"vtep: no configuration", vtepOf(agent), [](auto& a) { a.tunnelConfig = nullptr; }},
+      {"vtep group: a status entry where there was none", vtepGroupOf(agent),
+       [&](auto& a) { a.tunnelStatus = status; }},
+      {"vtep group: another configuration", vtepGroupOf(agent),
+       [](auto& a) { a.tunnelConfig = new Ozo::OzoTunnelConfig("other"); }},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.sm.del();
+    Qit::Ptr<Machine> const held = r.sm.is(base);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(r.sm.held(), held);
+    EXPECT_TRUE(held->hasNotificationActive());
+    EXPECT_EQ(inputsAt(*held, r.sm.at), r.sm.args(base));
+    // The agent's own inputs are read when a machine is made, not compared: a new VTI status directory
+    // keeps the held machine.
+    agent.vtiStatusDirIs(new Vxlan::VtiStatusDir("vti"));
+    std::uint64_t const changes = agent.changeCount();
+    EXPECT_EQ(r.sm.is(base), held) << "kept";
+    EXPECT_EQ(agent.changeCount(), changes + 1);
+    OzoArgs changed = base;
+    r.change(changed);
+    Qit::Ptr<Machine> const replaced = r.sm.is(changed);
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(replaced, held);
+    EXPECT_EQ(r.sm.held(), replaced);
+    EXPECT_EQ(inputsAt(*replaced, r.sm.at), r.sm.args(changed));
+    EXPECT_EQ(replaced->inputs().at(2), Ozo::MachineInput(agent.vtiStatusDir()));
+    EXPECT_TRUE(held->hasNotificationActive()) << "the old one is released, not switched off";
+    EXPECT_TRUE(replaced->hasNotificationActive());
+    EXPECT_EQ(r.sm.is(changed), replaced);
+    Qit::Ptr<Machine> const built = r.sm.build(base);
+    EXPECT_EQ(inputsAt(*built, r.sm.at), r.sm.args(base));
+    EXPECT_EQ(r.sm.held(), replaced) << "a builder stores nothing";
+    EXPECT_EQ(r.sm.del(), replaced);
+    EXPECT_FALSE(replaced->hasNotificationActive());
+    EXPECT_FALSE(r.sm.held());
+    EXPECT_FALSE(r.sm.del());
+  }
+  // The controller MAC machine is initialized by its builder; the others are left to the VXLAN start-up.
+  EXPECT_TRUE(agent.newOzoVxlanControllerMacAddrSm()->initialized());
+  EXPECT_FALSE(agent.newOzoVniSm()->initialized());
+  EXPECT_FALSE(agent.newOzoVtepSm(nullptr, nullptr)->initialized());
+}
+
+TEST(UnicastVxlanMachineAccessors, theMachinesWithArgumentsAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  UnicastAgent* agent = w.agent.ptr();
+  KeldaL2::HostRecordConst const statusDir = fresh<Qit::Dir>("vxlanStatusDir");
+  Qit::Ptr<Ozo::OzoTunnelConfig> const config = new Ozo::OzoTunnelConfig("1");
+  Qit::Ptr<Ozo::OzoTunnelStatus const> const status = new Ozo::OzoTunnelStatus("1");
+  Items const central = {v(statusDir)};
+  Items const tunnel = {v(config), v(status)};
+  // The arguments the held machine was made from; none when nothing is held.
+  auto heldArgs = [](auto const& sm, std::vector<std::size_t> const& at) {
+    return sm ? inputsAt(*sm, at) : MachineInputs{};
+  };
+  auto centralHolds = [&](MachineInputs const& a) {
+    return [&, a] { return heldArgs(agent->ozoVxlanCentralSm(), {5}) == a; };
+  };
+  auto vtepHolds = [&](MachineInputs const& a) {
+    return [&, a] { return heldArgs(agent->ozoVtepSm(), {7, 8}) == a; };
+  };
+  auto groupHolds = [&](MachineInputs const& a) {
+    return [&, a] { return heldArgs(agent->ozoVtepGroupSm(), {5, 6}) == a; };
+  };
+  MachineInputs const none;
+  MachineInputs const tunnelInputs = {config, status};
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;  // empty: a machine
+    std::function<bool()> after;
+  };
+  Row const rows[] = {
+      {"ozoVxlanCentralSmIs", central, "", centralHolds({statusDir})},
+      {"ozoVxlanCentralSmIs", {}, "type mismatch: vxlanStatusDir", centralHolds({statusDir})},
+      {"ozoVxlanCentralSmIs",
+       {v(config), v(status)},
+       "unexpected argument for ozoVxlanCentralSmIs",
+       centralHolds({statusDir})},
+      {"newOzoVxlanCentralSm", {v(Qit::U32(1))}, "type mismatch: vxlanStatusDir", centralHolds({statusDir})},
+      {"newOzoVxlanCentralSm", central, "", centralHolds({statusDir})},
+      {"ozoVxlanCentralSmDel", {}, "", centralHolds(none)},
+      {"ozoVxlanCentralSmDel", {}, "null", centralHolds(none)},
+      {"ozoVtepSmIs", tunnel, "", vtepHolds(tunnelInputs)},
+      {"ozoVtepSmIs", dropLast(tunnel), "type mismatch: tunnelStatus", vtepHolds(tunnelInputs)},
+      {"ozoVtepSmIs", replaced(tunnel, 0, v(status)), "type mismatch: tunnelConfig", vtepHolds(tunnelInputs)},
+      {"ozoVtepSmIs", oneMore(tunnel), "unexpected argument for ozoVtepSmIs", vtepHolds(tunnelInputs)},
+      {"newOzoVtepSm", tunnel, "", vtepHolds(tunnelInputs)},
+      {"ozoVtepSmDel", {}, "", vtepHolds(none)},
+      {"ozoVtepSmDel", {}, "null", vtepHolds(none)},
+      {"ozoVtepGroupSmIs", tunnel, "", groupHolds(tunnelInputs)},
+      {"ozoVtepGroupSmIs", replaced(tunnel, 1, v(config)), "type mismatch: tunnelStatus",
+       groupHolds(tunnelInputs)},
+      {"newOzoVtepGroupSm", {}, "type mismatch: tunnelConfig", groupHolds(tunnelInputs)},
+      {"ozoVtepGroupSmDel", {}, "", groupHolds(none)},
+      {"ozoVtepGroupSmDel", {}, "null", groupHolds(none)},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    std::string const got = byName(agent, r.member, r.args);
+    if (r.result.empty()) {
+      EXPECT_NE(got, "null");
+      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
+    } else {
+      EXPECT_EQ(got, r.result);
+    }
+    EXPECT_TRUE(r.after());
+  }
 }
 
 }  // namespace

@@ -900,6 +900,14 @@ TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
        [&] { return Qit::Ptr<Qit::PtrInterface>(agent->macAddrSm().ptr()); }},
       {"mcastMacAddrSmIs", "newMcastMacAddrSm", "mcastMacAddrSmDel",
        [&] { return Qit::Ptr<Qit::PtrInterface>(agent->mcastMacAddrSm().ptr()); }},
+      {"ozoVxlanMacAddrSmIs", "newOzoVxlanMacAddrSm", "ozoVxlanMacAddrSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->ozoVxlanMacAddrSm().ptr()); }},
+      {"ozoVxlanControllerMacAddrSmIs", "newOzoVxlanControllerMacAddrSm", "ozoVxlanControllerMacAddrSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->ozoVxlanControllerMacAddrSm().ptr()); }},
+      {"ozoVxlanBumStatusSmIs", "newOzoVxlanBumStatusSm", "ozoVxlanBumStatusSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->ozoVxlanBumStatusSm().ptr()); }},
+      {"ozoVniSmIs", "newOzoVniSm", "ozoVniSmDel",
+       [&] { return Qit::Ptr<Qit::PtrInterface>(agent->ozoVniSm().ptr()); }},
   };
   for (Family const& f : families) {
     SCOPED_TRACE(f.is);
