@@ -420,6 +420,26 @@ TEST(UnicastStart, theVxlanStartBuildsItsHelpersAndMachinesInOrder) {
   }
 }
 
+// A control machine its factory does not make (an input it needs is missing) is traced and left out; the
+// start-up goes on with the forwarding library's machines.
+TEST(UnicastStart, theVxlanStartGoesOnWithoutAnL2ControlMachineItsFactoryDidNotMake) {
+  VxlanWorld w;
+  KeldaL2::UnicastMachineFactories f = KeldaL2::unicastMachineFactories();
+  std::size_t asked = 0;
+  f.vxlanL2 = [&asked](KeldaL2::UnicastAgent&, KeldaL2::VxlanVtiStatusSmIf*, OzoHelper::OzoHelperVniSm*) {
+    ++asked;
+    return Qit::Ptr<KeldaL2::VxlanL2SmIf>();
+  };
+  KeldaL2::unicastMachineFactoriesIs(f);
+  w.insert(0);
+  w.modulesAndStagingComplete();
+  ASSERT_TRUE(w.agent->readyToInitVxlanSms());
+  EXPECT_EQ(asked, 1u);
+  EXPECT_FALSE(w.agent->vxlanL2Sm());
+  EXPECT_TRUE(hasTrace(w.traces(), "no VXLAN L2 control machine: an input it needs is missing"));
+  EXPECT_TRUE(w.agent->ozoVtepSm() && w.agent->ozoVtepSm()->initialized());
+}
+
 TEST(UnicastStart, aSwitchModuleNeedsTheMacTableShadowOnceTheHelperTookIt) {
   VxlanWorld w;
   w.helper->makeShadow = false;
