@@ -131,7 +131,7 @@ UnicastAgent::~UnicastAgent() {
   stpSmDel();
   portStatusDelAll();
   portStatusDirDel();
-  eventQueueSmIs(nullptr);
+  eventQueueSmDel();
   eventQueueIs(nullptr);
   routerMacTableIs(nullptr);
   switchOff(swTunnelGroupIdManager());
@@ -187,18 +187,16 @@ UnicastAgent::~UnicastAgent() {
   ozoVniSmDel();
   ozoVtepSmDel();
   ozoVtepGroupSmDel();
-  switchOff(ozoL3IntfSm());
-  ozoL3IntfSmIs(nullptr);
+  ozoL3IntfSmDel();
   ozoL3IntfTableIs(nullptr);
-  switchOff(subIntfPortVTSm());
-  subIntfPortVTSmIs(nullptr);
-  switchOff(subIntfSm());
-  subIntfSmIs(nullptr);
+  subIntfPortVTSmDel();
+  subIntfSmDel();
   switchOff(subIntfOzoHelper());
   subIntfOzoHelperDel();
   hwIntVlanToTagStatusDirDel();
+  // The flex-counter owner stops reacting as the agent goes, then is taken out.
   switchOff(flexCounter());
-  flexCounterIs(nullptr);
+  flexCounterDel();
 }
 
 namespace {
@@ -480,6 +478,27 @@ Qit::Ptr<TopoHelper> UnicastAgent::newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper
   Qit::AttrOps::setParent(made.ptr(), this);
   made->acsdIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
   return made;
+}
+
+Qit::Ptr<L2AgentLagHelper> UnicastAgent::l2LagHelperIs() {
+  return UnicastKeepOrMake::keepOrMake(
+      l2LagHelper(), nullptr, [](L2AgentLagHelper const* held, std::nullptr_t) { return held != nullptr; },
+      [this] { return newL2LagHelper(); },
+      [this](Qit::Ptr<L2AgentLagHelper> const& made) { l2LagHelperIs(made); }, false);
+}
+
+Qit::Ptr<L2AgentLagHelper> UnicastAgent::newL2LagHelper() {
+  // A child of the agent, over the port-channel status and the common data, managing for the agent.
+  Qit::Ptr<L2AgentLagHelper> const made = new L2AgentLagHelper(scls(), fcsd(), this);
+  Qit::AttrOps::setParent(made.ptr(), this);
+  return made;
+}
+
+Qit::Ptr<L2AgentLagHelper> UnicastAgent::l2LagHelperDel() {
+  Qit::Ptr<L2AgentLagHelper> const held = l2LagHelper();
+  l2LagHelperIs(Qit::Ptr<L2AgentLagHelper>());
+  if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
+  return held;
 }
 
 Qit::Ptr<TopoHelper> UnicastAgent::topoHelperDel() {
@@ -794,15 +813,9 @@ void UnicastAgent::makeEventQueue() {
   // The chip event queue machine: the FIFO intake of the MAC helper feeds it from the chips' L2
   // modification FIFO once it is initialized.
   eventQueueIs(new Ozo::OzoEventQueue(Qit::Name("KeldaL2EventQueue")));
-  Qit::Ptr<KeldaL2EventQueueSm> const sm =
-      KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
-                            Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
-  if (macAddrSmHelper()) sm->macAddrSmHelperIs(macAddrSmHelper()->l2ModFifoIntake().ptr());
-  sm->macTableIs(macTable());
-  sm->initializedIs(true);
-  eventQueueSmIs(sm);
-  eventQueueSm()->vxlanL2StateIs(vxlanL2State());
-  eventQueueSm()->runningIs(true);
+  Qit::Ptr<KeldaL2EventQueueSm> const sm = eventQueueSmIs();
+  sm->vxlanL2StateIs(vxlanL2State());
+  sm->runningIs(true);
 }
 
 void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
@@ -903,7 +916,7 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
   vlanPhyIntfSmIs();
   topoHelperIs(macAddrSmHelper());
   stpSmIs();
-  l2LagHelperIs(scls(), fcsd(), this);
+  l2LagHelperIs();
   if (subIntf) {
     subIntfStatusDirIs(em.getEntity<Interface::SubIntfStatusDir const>("interface/status/subintf"));
     subIntfConfigDirIs(em.getEntity<Interface::SubIntfConfigDir const>("interface/config/subintf"));

@@ -115,6 +115,9 @@ namespace KeldaL2 {
 class KeldaL2Agent;
 // The top agent's back pointer as one type name (the by-name device spells its type in casts).
 using KeldaL2AgentPtr = KeldaL2Agent*;
+class UnicastAgent;
+// The agent as the plain pointer its flex-counter owner is made with, as one type name for the same reason.
+using UnicastAgentPtr = UnicastAgent*;
 
 // The unicast agent's trace facility, "KeldaL2UnicastAgent".
 Qit::TraceHandle& unicastAgentTrace();
@@ -284,6 +287,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                  \
   A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                      \
   A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                          \
+  A(OPERATION, eventQueueSmIs, EventQueueSmIs) \
+  A(OPERATION, newEventQueueSm, NewEventQueueSm) \
+  A(OPERATION, eventQueueSmDel, EventQueueSmDel) \
   A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                        \
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                         \
   A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                \
@@ -299,7 +305,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(OPERATION, mcastMacAddrSmIs, McastMacAddrSmIs)                                                           \
   A(OPERATION, newMcastMacAddrSm, NewMcastMacAddrSm)                                                         \
   A(OPERATION, mcastMacAddrSmDel, McastMacAddrSmDel)                                                         \
-  A(CHILD, l2LagHelper, L2LagHelper, ::KeldaL2::L2AgentLagHelper)                                            \
+  A(SCALAR, l2LagHelper, L2LagHelper, ::Qit::Ptr<::KeldaL2::L2AgentLagHelper>) \
+  A(OPERATION, l2LagHelperIs, L2LagHelperIs) \
+  A(OPERATION, newL2LagHelper, NewL2LagHelper) \
+  A(OPERATION, l2LagHelperDel, L2LagHelperDel) \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)              \
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                              \
   A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                  \
@@ -519,10 +528,41 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>)  \
   A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)          \
   A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                     \
+  A(NAMED_OP, ozoL3IntfSmIs, OzoL3IntfSmIs, \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"), \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>, \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>, bool) \
+  A(NAMED_OP, newOzoL3IntfSm, NewOzoL3IntfSm, \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"), \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>, \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>, bool) \
+  A(OPERATION, ozoL3IntfSmDel, OzoL3IntfSmDel) \
   A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                  \
   A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)             \
   A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
+  A(NAMED_OP, subIntfPortVTSmIs, SubIntfPortVTSmIs, ("status"), ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>) \
+  A(NAMED_OP, newSubIntfPortVTSm, NewSubIntfPortVTSm, ("status"), ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>) \
+  A(OPERATION, subIntfPortVTSmDel, SubIntfPortVTSmDel) \
   A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                        \
+  A(NAMED_OP, subIntfSmIs, SubIntfSmIs, \
+    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus", \
+     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock", "fcsd"), \
+    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>, \
+    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>, \
+    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>, \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>, \
+    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>, \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>) \
+  A(NAMED_OP, newSubIntfSm, NewSubIntfSm, \
+    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus", \
+     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock", "fcsd"), \
+    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>, \
+    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>, \
+    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>, \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>, \
+    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>, \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>) \
+  A(OPERATION, subIntfSmDel, SubIntfSmDel) \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                   \
   A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                     \
   A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)             \
@@ -534,6 +574,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                      \
   A(OPERATION, hwIntVlanToTagStatusDirDel, HwIntVlanToTagStatusDirDel)                                       \
   A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                             \
+  A(NAMED_OP, flexCounterIs, FlexCounterIs, ("agent"), ::KeldaL2::UnicastAgentPtr) \
+  A(NAMED_OP, newFlexCounter, NewFlexCounter, ("agent"), ::KeldaL2::UnicastAgentPtr) \
+  A(OPERATION, flexCounterDel, FlexCounterDel) \
   A(OPERATION, resetGlobals, ResetGlobals)                                                                   \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                             \
   A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                   \
@@ -808,6 +851,17 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<McastMacAddrSm> mcastMacAddrSmIs();
   Qit::Ptr<McastMacAddrSm> newMcastMacAddrSm();
   Qit::Ptr<McastMacAddrSm> mcastMacAddrSmDel();
+  // The chip event queue machine over the common data, the event queue and the port status directory, given
+  // the MAC helper's FIFO intake and the MAC table and initialized; the caller gives it the VXLAN L2 state
+  // and sets it running.
+  Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmIs();
+  Qit::Ptr<KeldaL2EventQueueSm> newEventQueueSm();
+  Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmDel();
+  // The port-channel helper over the port-channel status, the common data and the agent, the agent's child:
+  // the held one (nothing counted), else a new one stored. Never switched; its remover detaches it.
+  Qit::Ptr<L2AgentLagHelper> l2LagHelperIs();
+  Qit::Ptr<L2AgentLagHelper> newL2LagHelper();
+  Qit::Ptr<L2AgentLagHelper> l2LagHelperDel();
   KELDA_L2_UNICAST_HAND_ON(L2WupShutdownSmIs, l2WupShutdownSmIs)
   KELDA_L2_UNICAST_HAND_ON(NewL2WupShutdownSm, newL2WupShutdownSm)
   KELDA_L2_UNICAST_HAND_ON(L2WupShutdownSmDel, l2WupShutdownSmDel)
@@ -823,6 +877,12 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(McastMacAddrSmIs, mcastMacAddrSmIs)
   KELDA_L2_UNICAST_HAND_ON(NewMcastMacAddrSm, newMcastMacAddrSm)
   KELDA_L2_UNICAST_HAND_ON(McastMacAddrSmDel, mcastMacAddrSmDel)
+  KELDA_L2_UNICAST_HAND_ON(EventQueueSmIs, eventQueueSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewEventQueueSm, newEventQueueSm)
+  KELDA_L2_UNICAST_HAND_ON(EventQueueSmDel, eventQueueSmDel)
+  KELDA_L2_UNICAST_HAND_ON(L2LagHelperIs, l2LagHelperIs)
+  KELDA_L2_UNICAST_HAND_ON(NewL2LagHelper, newL2LagHelper)
+  KELDA_L2_UNICAST_HAND_ON(L2LagHelperDel, l2LagHelperDel)
 
   // ---- the VXLAN start-up's helpers ----
   // The native-VLAN list, create-or-get through the installed factory (the held list, one change counted);
@@ -1111,13 +1171,70 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(FlowVlanXlateSmDel, flowVlanXlateSmDel)
 
   // ---- feature machines (create-or-keep) ----
-  // The layer-3 interface machine: a held one takes `activity` and is kept when its other inputs are the
-  // very same; else a new one replaces it (the old one released, not switched off).
+  // The layer-3 interface machine: a held one first takes `activity`, then is kept (one change counted) when
+  // its other five inputs are the very same objects and the same flag; else `newOzoL3IntfSm` builds one
+  // from the six arguments unchanged and it replaces the held one (released, not switched off), switched on.
+  // Its remover switches it off.
   Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig> const& activity,
-                                              Ozo::MachineInput const& bridgingConfig,
-                                              Ozo::MachineInput const& vlanIntfStatusDir,
+                                              Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                                              Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
                                               Ozo::MachineInput const& l3IndexDir,
                                               Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
+  Qit::Ptr<OzoL3Intf::ConfigSm> newOzoL3IntfSm(Qit::Ptr<Qit::ActivityConfig> const& activity,
+                                               Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+                                               Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
+                                               Ozo::MachineInput const& l3IndexDir,
+                                               Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
+  Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmDel();
+  // The two sub-interface machines, made through the factory their subsystem installs from the arguments
+  // unchanged (null while none is installed): kept (one change counted) while every argument is the object
+  // the held one was made with, else a new one replaces it (released, not switched off), switched on; their
+  // removers switch them off. The VT port machine over the VT port status; the sub-interface machine over the
+  // common data, the sub-interface, pseudowire and layer-3 interface records, the sub-interface helper, the
+  // clock and the feature agent's common data.
+  Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmIs(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
+  Qit::Ptr<UnicastFeatureSmIf> newSubIntfPortVTSm(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
+  Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmDel();
+  Qit::Ptr<SubIntfSmIf> subIntfSmIs(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+                                    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+                                    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+                                    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+                                    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+                                    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+                                    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+                                    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+                                    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
+                                    Qit::Ptr<Qit::Clock const> const& clock,
+                                    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
+  Qit::Ptr<SubIntfSmIf> newSubIntfSm(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+                                     Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+                                     Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+                                     Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+                                     Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+                                     Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+                                     Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+                                     Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+                                     Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
+                                     Qit::Ptr<Qit::Clock const> const& clock,
+                                     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
+  Qit::Ptr<SubIntfSmIf> subIntfSmDel();
+  // The flex-counter owner, a plain helper (never switched on or off here): kept (one change counted) while
+  // it works for the agent given, else a new one made for that agent replaces it. Its remover takes it out.
+  Qit::Ptr<KeldaL2FlexCounter> flexCounterIs(UnicastAgent* agent);
+  Qit::Ptr<KeldaL2FlexCounter> newFlexCounter(UnicastAgent* agent);
+  Qit::Ptr<KeldaL2FlexCounter> flexCounterDel();
+  KELDA_L2_UNICAST_HAND_ON(OzoL3IntfSmIs, ozoL3IntfSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewOzoL3IntfSm, newOzoL3IntfSm)
+  KELDA_L2_UNICAST_HAND_ON(OzoL3IntfSmDel, ozoL3IntfSmDel)
+  KELDA_L2_UNICAST_HAND_ON(SubIntfPortVTSmIs, subIntfPortVTSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSubIntfPortVTSm, newSubIntfPortVTSm)
+  KELDA_L2_UNICAST_HAND_ON(SubIntfPortVTSmDel, subIntfPortVTSmDel)
+  KELDA_L2_UNICAST_HAND_ON(SubIntfSmIs, subIntfSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSubIntfSm, newSubIntfSm)
+  KELDA_L2_UNICAST_HAND_ON(SubIntfSmDel, subIntfSmDel)
+  KELDA_L2_UNICAST_HAND_ON(FlexCounterIs, flexCounterIs)
+  KELDA_L2_UNICAST_HAND_ON(NewFlexCounter, newFlexCounter)
+  KELDA_L2_UNICAST_HAND_ON(FlexCounterDel, flexCounterDel)
   // The QoS trust status machine: kept when built over the very same two inputs, else replaced. Its remover
   // switches it off.
   Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> qosTrustStatusSmIs(Qit::Ptr<Qit::Dir const> const& statusDir,
@@ -1267,6 +1384,17 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<Ozo::VXLAN::VtepSm> keepOrMakeOzoVtepSm(OzoTunnelSmArgs const& args);
   Qit::Ptr<Ozo::VXLAN::VtepGroupSm> makeOzoVtepGroupSm(OzoTunnelSmArgs const& args);
   Qit::Ptr<Ozo::VXLAN::VtepGroupSm> keepOrMakeOzoVtepGroupSm(OzoTunnelSmArgs const& args);
+  // The VT port machine's one input.
+  struct SubIntfPortVTSmArgs {
+    Qit::Ptr<KeldaCentral::KeldaVTPortStatus> status;
+    bool operator==(SubIntfPortVTSmArgs const&) const = default;
+  };
+  MadeFrom<SubIntfPortVTSmArgs> subIntfPortVTSmMadeFrom_;
+  MadeFrom<SubIntfSmArgs> subIntfSmMadeFrom_;
+  Qit::Ptr<UnicastFeatureSmIf> makeSubIntfPortVTSm(SubIntfPortVTSmArgs const& args);
+  Qit::Ptr<UnicastFeatureSmIf> keepOrMakeSubIntfPortVTSm(SubIntfPortVTSmArgs const& args);
+  Qit::Ptr<SubIntfSmIf> makeSubIntfSm(SubIntfSmArgs const& args);
+  Qit::Ptr<SubIntfSmIf> keepOrMakeSubIntfSm(SubIntfSmArgs const& args);
   // The topology status machine's inputs, all the agent's own attributes at the time it is made.
   struct TopologyStatusLibSmArgs {
     Qit::Ptr<Bridging::Topology::Inst::Status> brTopoInstStatus;

@@ -122,6 +122,7 @@ struct SubIntfSmArgs {
   Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelper;
   Qit::Ptr<Qit::Clock const> clock;
   Qit::Ptr<Qit::PtrInterface const> fcsd;
+  bool operator==(SubIntfSmArgs const&) const = default;
 };
 
 struct VxlanHelperVniSmArgs {

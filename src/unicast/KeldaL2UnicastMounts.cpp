@@ -1,9 +1,11 @@
-// The unicast agent's init hook: the 63 state-database mounts of the unicast features, in their fixed order.
+// The unicast agent's init hook: the 63 state-database mounts of the unicast features, in their fixed order,
+// then the flex-counter owner, made by its create-or-keep accessor, and its own mounts.
 #include "AgentBase/Cell.h"
 #include "Hivedb/MountGroup.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "unicast/KeldaL2UnicastAgent.h"
+#include "unicast/KeldaL2UnicastKeepOrMake.h"
 
 namespace KeldaL2 {
 
@@ -111,8 +113,29 @@ void UnicastAgent::doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) {
   for (auto const& m : kStageMounts)
     mountGroup->doMount(Hivedb::Mount(Cell::path(m.path, 0), m.type, m.mode));
   // The flex counter owner's thirteen mounts follow on the same group.
-  flexCounterIs(KeldaL2::flexCounterIs(this));
-  flexCounter()->doMounts(mountGroup);
+  flexCounterIs(this)->doMounts(mountGroup);
+}
+
+// Kept while it works for that agent; a new one is made for it otherwise.
+Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::flexCounterIs(UnicastAgent* agent) {
+  return UnicastKeepOrMake::keepOrMake(
+      flexCounter(), agent,
+      [this](KeldaL2FlexCounter const* held, UnicastAgent* a) {
+        if (!held || held->unicastAgent() != static_cast<FlexCounterAgentIf*>(a)) return false;
+        keptCounted();
+        return true;
+      },
+      [this, agent] { return newFlexCounter(agent); },
+      [this](Qit::Ptr<KeldaL2FlexCounter> const& made) { flexCounterIs(made); }, false);
+}
+
+Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::newFlexCounter(UnicastAgent* agent) {
+  return new KeldaL2FlexCounter(agent);
+}
+
+Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::flexCounterDel() {
+  return UnicastKeepOrMake::takeOut(
+      flexCounter(), [this](Qit::Ptr<KeldaL2FlexCounter> const& none) { flexCounterIs(none); }, false);
 }
 
 }  // namespace KeldaL2

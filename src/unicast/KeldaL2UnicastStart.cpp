@@ -228,7 +228,7 @@ void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) 
     KELDA_UNICAST_TRACE(1, "no sub-interface machines: their subsystem installed no factory");
     return;
   }
-  if (!subIntfPortVTSm()) subIntfPortVTSmIs(f.subIntfPortVT(*this, keldaVTPortStatus()));
+  if (!subIntfPortVTSm()) subIntfPortVTSmIs(keldaVTPortStatus());
   if (!subIntfOzoHelper()) {
     subIntfOzoHelperIs(f.subIntfOzoHelper(
         *this, SubIntfOzoHelperArgs{"subIntfHelper", portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
@@ -242,35 +242,130 @@ void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) 
     hwIntVlanToTagStatusDirIs(dir);
   }
   if (!subIntfSm()) {
-    subIntfSmIs(f.subIntf(
-        *this, SubIntfSmArgs{Qit::Ptr<Qit::PtrInterface>(fcsd().ptr()), subIntfStatusDir(),
-                             subIntfConfigDir(), localConnectorInfoTable(), pwHwStatus(),
-                             subIntfHwStatusDir(), hwIntVlanToTagStatusDir(), ozoL3IntfTable(),
-                             subIntfOzoHelper(), clock, Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr())}));
+    subIntfSmIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()), subIntfStatusDir(), subIntfConfigDir(),
+                localConnectorInfoTable(), pwHwStatus(), subIntfHwStatusDir(), hwIntVlanToTagStatusDir(),
+                ozoL3IntfTable(), subIntfOzoHelper(), clock,
+                Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>(fcsd().ptr()));
   }
   subIntfOzoHelper()->updateHwStatusIs(true);
   subIntfSm()->initializedIs(true);
 }
 
-Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig> const& activity,
-                                                          Ozo::MachineInput const& bridgingConfig,
-                                                          Ozo::MachineInput const& vlanIntfStatusDir,
-                                                          Ozo::MachineInput const& l3IndexDir,
-                                                          Qit::Ptr<OzoL3Intf::Table> const& table,
-                                                          bool flag) {
-  if (Qit::Ptr<OzoL3Intf::ConfigSm> const held = ozoL3IntfSm()) {
-    // The held machine takes the activity configuration whatever else it is built from.
-    held->qitFwkActivityIs(activity);
-    if (held->bridgingConfig() == bridgingConfig && held->vlanIntfStatusDir() == vlanIntfStatusDir &&
-        held->l3IndexDir() == l3IndexDir && held->table() == table && held->internalVlanNeeded() == flag) {
-      return held;
-    }
-  }
-  Qit::Ptr<OzoL3Intf::ConfigSm> const made =
-      OzoL3Intf::ConfigSm::ConfigSmIs(activity, bridgingConfig, vlanIntfStatusDir, l3IndexDir, table, flag);
-  ozoL3IntfSmIs(made);
-  made->hasNotificationActiveIs(true);
-  return made;
+// The held machine takes the activity configuration whatever else it is built from; only its other five
+// inputs decide whether it is kept.
+Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(
+    Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir, Ozo::MachineInput const& l3IndexDir,
+    Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
+  return UnicastKeepOrMake::keepOrMake(
+      ozoL3IntfSm(), activity,
+      [&](OzoL3Intf::ConfigSm* held, Qit::Ptr<Qit::ActivityConfig> const& a) {
+        if (!held) return false;
+        held->qitFwkActivityIs(a);
+        if (held->bridgingConfig() != Ozo::MachineInput(bridgingConfig.ptr()) ||
+            held->vlanIntfStatusDir() != Ozo::MachineInput(vlanIntfStatusDir.ptr()) ||
+            held->l3IndexDir() != l3IndexDir || held->table() != table || held->internalVlanNeeded() != flag) {
+          return false;
+        }
+        keptCounted();
+        return true;
+      },
+      [&] { return newOzoL3IntfSm(activity, bridgingConfig, vlanIntfStatusDir, l3IndexDir, table, flag); },
+      [this](Qit::Ptr<OzoL3Intf::ConfigSm> const& made) { ozoL3IntfSmIs(made); }, true);
+}
+
+Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::newOzoL3IntfSm(
+    Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir, Ozo::MachineInput const& l3IndexDir,
+    Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
+  return OzoL3Intf::ConfigSm::ConfigSmIs(activity, Ozo::MachineInput(bridgingConfig.ptr()),
+                                         Ozo::MachineInput(vlanIntfStatusDir.ptr()), l3IndexDir, table, flag);
+}
+
+Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmDel() {
+  return UnicastKeepOrMake::takeOut(
+      ozoL3IntfSm(), [this](Qit::Ptr<OzoL3Intf::ConfigSm> const& none) { ozoL3IntfSmIs(none); }, true);
+}
+
+// ---- the sub-interface machines ----
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::makeSubIntfPortVTSm(SubIntfPortVTSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  return f.subIntfPortVT ? f.subIntfPortVT(*this, args.status) : nullptr;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(UnicastFeatureSmIf, subIntfPortVTSm, SubIntfPortVTSm, SubIntfPortVTSmArgs, true)
+
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::subIntfPortVTSmIs(
+    Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status) {
+  return keepOrMakeSubIntfPortVTSm({status});
+}
+Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newSubIntfPortVTSm(
+    Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status) {
+  return makeSubIntfPortVTSm({status});
+}
+
+Qit::Ptr<SubIntfSmIf> UnicastAgent::makeSubIntfSm(SubIntfSmArgs const& args) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  return f.subIntf ? f.subIntf(*this, args) : nullptr;
+}
+KELDA_UNICAST_KEEP_OR_MAKE(SubIntfSmIf, subIntfSm, SubIntfSm, SubIntfSmArgs, true)
+
+namespace {
+
+// The sub-interface machine's eleven inputs in its builder's order, as the factory takes them.
+SubIntfSmArgs subIntfSmArgs(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+                            Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+                            Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+                            Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+                            Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+                            Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+                            Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+                            Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+                            Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
+                            Qit::Ptr<Qit::Clock const> const& clock,
+                            Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+  return {Qit::Ptr<Qit::PtrInterface>(commonData.ptr()),
+          subIntfStatusDir,
+          subIntfConfigDir,
+          localConnectorInfoTable,
+          pwHwStatus,
+          subIntfHwStatusDir,
+          hwIntVlanToTagStatusDir,
+          ozoL3IntfTable,
+          subIntfOzoHelper,
+          clock,
+          Qit::Ptr<Qit::PtrInterface const>(fcsd.ptr())};
+}
+
+}  // namespace
+
+Qit::Ptr<SubIntfSmIf> UnicastAgent::subIntfSmIs(
+    Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable, Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
+    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+  return keepOrMakeSubIntfSm(subIntfSmArgs(commonData, subIntfStatusDir, subIntfConfigDir,
+                                           localConnectorInfoTable, pwHwStatus, subIntfHwStatusDir,
+                                           hwIntVlanToTagStatusDir, ozoL3IntfTable, subIntfOzoHelper, clock, fcsd));
+}
+Qit::Ptr<SubIntfSmIf> UnicastAgent::newSubIntfSm(
+    Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable, Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
+    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+  return makeSubIntfSm(subIntfSmArgs(commonData, subIntfStatusDir, subIntfConfigDir, localConnectorInfoTable,
+                                     pwHwStatus, subIntfHwStatusDir, hwIntVlanToTagStatusDir, ozoL3IntfTable,
+                                     subIntfOzoHelper, clock, fcsd));
 }
 
 Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmIs(
@@ -368,6 +463,7 @@ KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanControllerMacAddrSm, ozoVxlanControl
                            OzoVxlanControllerMacAddrSm)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanBumStatusSm, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VniSm, ozoVniSm, OzoVniSm)
+KELDA_UNICAST_HELD_OR_MADE(KeldaL2EventQueueSm, eventQueueSm, EventQueueSm)
 #undef KELDA_UNICAST_HELD_OR_MADE
 
 Qit::Ptr<L2WupShutdownSm> UnicastAgent::newL2WupShutdownSm() {
@@ -382,6 +478,17 @@ Qit::Ptr<Ozo::VlanPhyIntfSm> UnicastAgent::newVlanPhyIntfSm() {
 
 Qit::Ptr<Ozo::SwTunnelGroupIdManager> UnicastAgent::newSwTunnelGroupIdManager() {
   return Ozo::SwTunnelGroupIdManager::SwTunnelGroupIdManagerIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
+}
+
+// The MAC helper's FIFO intake feeds it from the chips' L2 modification FIFO once it is initialized.
+Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::newEventQueueSm() {
+  Qit::Ptr<KeldaL2EventQueueSm> const sm =
+      KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
+                            Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
+  if (macAddrSmHelper()) sm->macAddrSmHelperIs(macAddrSmHelper()->l2ModFifoIntake().ptr());
+  sm->macTableIs(macTable());
+  sm->initializedIs(true);
+  return sm;
 }
 
 Qit::Ptr<McastMacAddrSm> UnicastAgent::newMcastMacAddrSm() {
