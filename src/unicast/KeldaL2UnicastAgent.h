@@ -287,9 +287,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                  \
   A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                      \
   A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                          \
-  A(OPERATION, eventQueueSmIs, EventQueueSmIs) \
-  A(OPERATION, newEventQueueSm, NewEventQueueSm) \
-  A(OPERATION, eventQueueSmDel, EventQueueSmDel) \
+  A(OPERATION, eventQueueSmIs, EventQueueSmIs)                                                               \
+  A(OPERATION, newEventQueueSm, NewEventQueueSm)                                                             \
+  A(OPERATION, eventQueueSmDel, EventQueueSmDel)                                                             \
   A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                        \
   A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                         \
   A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                \
@@ -305,10 +305,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(OPERATION, mcastMacAddrSmIs, McastMacAddrSmIs)                                                           \
   A(OPERATION, newMcastMacAddrSm, NewMcastMacAddrSm)                                                         \
   A(OPERATION, mcastMacAddrSmDel, McastMacAddrSmDel)                                                         \
-  A(SCALAR, l2LagHelper, L2LagHelper, ::Qit::Ptr<::KeldaL2::L2AgentLagHelper>) \
-  A(OPERATION, l2LagHelperIs, L2LagHelperIs) \
-  A(OPERATION, newL2LagHelper, NewL2LagHelper) \
-  A(OPERATION, l2LagHelperDel, L2LagHelperDel) \
+  A(SCALAR, l2LagHelper, L2LagHelper, ::Qit::Ptr<::KeldaL2::L2AgentLagHelper>)                               \
+  A(OPERATION, l2LagHelperIs, L2LagHelperIs)                                                                 \
+  A(OPERATION, newL2LagHelper, NewL2LagHelper)                                                               \
+  A(OPERATION, l2LagHelperDel, L2LagHelperDel)                                                               \
   A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)              \
   A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                              \
   A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                  \
@@ -528,41 +528,47 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>)  \
   A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)          \
   A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                     \
-  A(NAMED_OP, ozoL3IntfSmIs, OzoL3IntfSmIs, \
-    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"), \
-    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>, \
-    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>, bool) \
-  A(NAMED_OP, newOzoL3IntfSm, NewOzoL3IntfSm, \
-    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"), \
-    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>, \
-    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>, bool) \
-  A(OPERATION, ozoL3IntfSmDel, OzoL3IntfSmDel) \
+  A(NAMED_OP, ozoL3IntfSmIs, OzoL3IntfSmIs,                                                                  \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                      \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                 \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,   \
+    bool)                                                                                                    \
+  A(NAMED_OP, newOzoL3IntfSm, NewOzoL3IntfSm,                                                                \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                      \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                 \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,   \
+    bool)                                                                                                    \
+  A(OPERATION, ozoL3IntfSmDel, OzoL3IntfSmDel)                                                               \
   A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                  \
   A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)             \
   A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
-  A(NAMED_OP, subIntfPortVTSmIs, SubIntfPortVTSmIs, ("status"), ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>) \
-  A(NAMED_OP, newSubIntfPortVTSm, NewSubIntfPortVTSm, ("status"), ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>) \
-  A(OPERATION, subIntfPortVTSmDel, SubIntfPortVTSmDel) \
+  A(NAMED_OP, subIntfPortVTSmIs, SubIntfPortVTSmIs, ("status"),                                              \
+    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                           \
+  A(NAMED_OP, newSubIntfPortVTSm, NewSubIntfPortVTSm, ("status"),                                            \
+    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                           \
+  A(OPERATION, subIntfPortVTSmDel, SubIntfPortVTSmDel)                                                       \
   A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                        \
-  A(NAMED_OP, subIntfSmIs, SubIntfSmIs, \
-    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus", \
-     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock", "fcsd"), \
-    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>, \
-    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>, \
-    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>, \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>, \
-    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>, \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>) \
-  A(NAMED_OP, newSubIntfSm, NewSubIntfSm, \
-    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus", \
-     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock", "fcsd"), \
-    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>, \
-    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>, \
-    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>, \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>, \
-    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>, \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>) \
-  A(OPERATION, subIntfSmDel, SubIntfSmDel) \
+  A(NAMED_OP, subIntfSmIs, SubIntfSmIs,                                                                      \
+    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus",          \
+     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock",         \
+     "fcsd"),                                                                                                \
+    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>,                     \
+    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>,                 \
+    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>,                    \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>,                \
+    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>,                               \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(NAMED_OP, newSubIntfSm, NewSubIntfSm,                                                                    \
+    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus",          \
+     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock",         \
+     "fcsd"),                                                                                                \
+    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>,                     \
+    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>,                 \
+    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>,                    \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>,                \
+    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>,                               \
+    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
+  A(OPERATION, subIntfSmDel, SubIntfSmDel)                                                                   \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                   \
   A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                     \
   A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)             \
@@ -574,9 +580,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                      \
   A(OPERATION, hwIntVlanToTagStatusDirDel, HwIntVlanToTagStatusDirDel)                                       \
   A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                             \
-  A(NAMED_OP, flexCounterIs, FlexCounterIs, ("agent"), ::KeldaL2::UnicastAgentPtr) \
-  A(NAMED_OP, newFlexCounter, NewFlexCounter, ("agent"), ::KeldaL2::UnicastAgentPtr) \
-  A(OPERATION, flexCounterDel, FlexCounterDel) \
+  A(NAMED_OP, flexCounterIs, FlexCounterIs, ("agent"), ::KeldaL2::UnicastAgentPtr)                           \
+  A(NAMED_OP, newFlexCounter, NewFlexCounter, ("agent"), ::KeldaL2::UnicastAgentPtr)                         \
+  A(OPERATION, flexCounterDel, FlexCounterDel)                                                               \
   A(OPERATION, resetGlobals, ResetGlobals)                                                                   \
   A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                             \
   A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                   \
@@ -853,7 +859,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<McastMacAddrSm> mcastMacAddrSmDel();
   // The chip event queue machine over the common data, the event queue and the port status directory, given
   // the MAC helper's FIFO intake and the MAC table and initialized; the caller gives it the VXLAN L2 state
-  // and sets it running.
+  // and sets it running. The FIFO has one descriptor: the builder refuses while a machine is held (the
+  // name-in-use error "eventQueueSm"), and the remover also takes the removed machine off the descriptor.
   Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmIs();
   Qit::Ptr<KeldaL2EventQueueSm> newEventQueueSm();
   Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmDel();
@@ -1175,16 +1182,14 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // its other five inputs are the very same objects and the same flag; else `newOzoL3IntfSm` builds one
   // from the six arguments unchanged and it replaces the held one (released, not switched off), switched on.
   // Its remover switches it off.
-  Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmIs(Qit::Ptr<Qit::ActivityConfig> const& activity,
-                                              Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-                                              Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
-                                              Ozo::MachineInput const& l3IndexDir,
-                                              Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
-  Qit::Ptr<OzoL3Intf::ConfigSm> newOzoL3IntfSm(Qit::Ptr<Qit::ActivityConfig> const& activity,
-                                               Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-                                               Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
-                                               Ozo::MachineInput const& l3IndexDir,
-                                               Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
+  Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmIs(
+      Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
+      Ozo::MachineInput const& l3IndexDir, Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
+  Qit::Ptr<OzoL3Intf::ConfigSm> newOzoL3IntfSm(
+      Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
+      Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
+      Ozo::MachineInput const& l3IndexDir, Qit::Ptr<OzoL3Intf::Table> const& table, bool flag);
   Qit::Ptr<OzoL3Intf::ConfigSm> ozoL3IntfSmDel();
   // The two sub-interface machines, made through the factory their subsystem installs from the arguments
   // unchanged (null while none is installed): kept (one change counted) while every argument is the object
@@ -1195,28 +1200,28 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmIs(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
   Qit::Ptr<UnicastFeatureSmIf> newSubIntfPortVTSm(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
   Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmDel();
-  Qit::Ptr<SubIntfSmIf> subIntfSmIs(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-                                    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-                                    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-                                    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-                                    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-                                    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-                                    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-                                    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-                                    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
-                                    Qit::Ptr<Qit::Clock const> const& clock,
-                                    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
-  Qit::Ptr<SubIntfSmIf> newSubIntfSm(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-                                     Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-                                     Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-                                     Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-                                     Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-                                     Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-                                     Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-                                     Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-                                     Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
-                                     Qit::Ptr<Qit::Clock const> const& clock,
-                                     Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
+  Qit::Ptr<SubIntfSmIf> subIntfSmIs(
+      Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+      Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+      Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+      Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+      Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+      Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+      Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+      Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+      Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
+  Qit::Ptr<SubIntfSmIf> newSubIntfSm(
+      Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
+      Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
+      Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
+      Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
+      Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
+      Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
+      Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
+      Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+      Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
+      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
   Qit::Ptr<SubIntfSmIf> subIntfSmDel();
   // The flex-counter owner, a plain helper (never switched on or off here): kept (one change counted) while
   // it works for the agent given, else a new one made for that agent replaces it. Its remover takes it out.

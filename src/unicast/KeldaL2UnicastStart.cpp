@@ -8,6 +8,7 @@
 #include "Ozo/OzoTunnel.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
+#include "Qit/Exception.h"
 #include "Qit/QitType.h"
 #include "Qit/Reference.h"
 #include "Qit/Trace.h"
@@ -255,8 +256,8 @@ void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) 
 // inputs decide whether it is kept.
 Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(
     Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir, Ozo::MachineInput const& l3IndexDir,
-    Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
+    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
+    Ozo::MachineInput const& l3IndexDir, Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
   return UnicastKeepOrMake::keepOrMake(
       ozoL3IntfSm(), activity,
       [&](OzoL3Intf::ConfigSm* held, Qit::Ptr<Qit::ActivityConfig> const& a) {
@@ -264,7 +265,8 @@ Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(
         held->qitFwkActivityIs(a);
         if (held->bridgingConfig() != Ozo::MachineInput(bridgingConfig.ptr()) ||
             held->vlanIntfStatusDir() != Ozo::MachineInput(vlanIntfStatusDir.ptr()) ||
-            held->l3IndexDir() != l3IndexDir || held->table() != table || held->internalVlanNeeded() != flag) {
+            held->l3IndexDir() != l3IndexDir || held->table() != table ||
+            held->internalVlanNeeded() != flag) {
           return false;
         }
         keptCounted();
@@ -276,8 +278,8 @@ Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(
 
 Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::newOzoL3IntfSm(
     Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
-    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir, Ozo::MachineInput const& l3IndexDir,
-    Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
+    Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
+    Ozo::MachineInput const& l3IndexDir, Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
   return OzoL3Intf::ConfigSm::ConfigSmIs(activity, Ozo::MachineInput(bridgingConfig.ptr()),
                                          Ozo::MachineInput(vlanIntfStatusDir.ptr()), l3IndexDir, table, flag);
 }
@@ -347,11 +349,12 @@ Qit::Ptr<SubIntfSmIf> UnicastAgent::subIntfSmIs(
     Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
     Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
     Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable, Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
-    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
-  return keepOrMakeSubIntfSm(subIntfSmArgs(commonData, subIntfStatusDir, subIntfConfigDir,
-                                           localConnectorInfoTable, pwHwStatus, subIntfHwStatusDir,
-                                           hwIntVlanToTagStatusDir, ozoL3IntfTable, subIntfOzoHelper, clock, fcsd));
+    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+  return keepOrMakeSubIntfSm(subIntfSmArgs(
+      commonData, subIntfStatusDir, subIntfConfigDir, localConnectorInfoTable, pwHwStatus, subIntfHwStatusDir,
+      hwIntVlanToTagStatusDir, ozoL3IntfTable, subIntfOzoHelper, clock, fcsd));
 }
 Qit::Ptr<SubIntfSmIf> UnicastAgent::newSubIntfSm(
     Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
@@ -361,8 +364,9 @@ Qit::Ptr<SubIntfSmIf> UnicastAgent::newSubIntfSm(
     Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
     Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
     Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable, Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
-    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
+    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
+    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
   return makeSubIntfSm(subIntfSmArgs(commonData, subIntfStatusDir, subIntfConfigDir, localConnectorInfoTable,
                                      pwHwStatus, subIntfHwStatusDir, hwIntVlanToTagStatusDir, ozoL3IntfTable,
                                      subIntfOzoHelper, clock, fcsd));
@@ -463,8 +467,40 @@ KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanControllerMacAddrSm, ozoVxlanControl
                            OzoVxlanControllerMacAddrSm)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VxlanBumStatusSm, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm)
 KELDA_UNICAST_HELD_OR_MADE(Ozo::VXLAN::VniSm, ozoVniSm, OzoVniSm)
-KELDA_UNICAST_HELD_OR_MADE(KeldaL2EventQueueSm, eventQueueSm, EventQueueSm)
 #undef KELDA_UNICAST_HELD_OR_MADE
+
+Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::eventQueueSmIs() {
+  return heldOrMade(
+      eventQueueSm(), [this] { return newEventQueueSm(); },
+      [this](Qit::Ptr<KeldaL2EventQueueSm> const& made) { eventQueueSmIs(made); }, [this] { keptCounted(); });
+}
+
+// The chips' L2 modification FIFO is one descriptor, which the held machine watches: a second machine over
+// the same intake would watch it twice, so none is built while one is held.
+Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::newEventQueueSm() {
+  if (eventQueueSm()) Qit::throwNameInUseException("eventQueueSm");
+  Qit::Ptr<KeldaL2EventQueueSm> const sm =
+      KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
+                            Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
+  // The MAC helper's FIFO intake feeds it from the chips' FIFO once it is initialized.
+  if (macAddrSmHelper()) sm->macAddrSmHelperIs(macAddrSmHelper()->l2ModFifoIntake().ptr());
+  sm->macTableIs(macTable());
+  sm->initializedIs(true);
+  return sm;
+}
+
+// The removed machine also gives up the FIFO's descriptor, so that a new one can watch it while the removed
+// one is still held elsewhere.
+Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::eventQueueSmDel() {
+  Qit::Ptr<KeldaL2EventQueueSm> const held = UnicastKeepOrMake::takeOut(
+      eventQueueSm(), [this](Qit::Ptr<KeldaL2EventQueueSm> const& none) { eventQueueSmIs(none); }, true);
+  if (held) {
+    if (held->callbackSm()) held->callbackSm()->fileDescDel();
+    held->callbackSmIs(nullptr);
+    held->fileDescDel();
+  }
+  return held;
+}
 
 Qit::Ptr<L2WupShutdownSm> UnicastAgent::newL2WupShutdownSm() {
   return L2WupShutdownSm::L2WupShutdownSmIs(shutdownStagesHelper(), wupDebugConfig(), fcsd());
@@ -478,17 +514,6 @@ Qit::Ptr<Ozo::VlanPhyIntfSm> UnicastAgent::newVlanPhyIntfSm() {
 
 Qit::Ptr<Ozo::SwTunnelGroupIdManager> UnicastAgent::newSwTunnelGroupIdManager() {
   return Ozo::SwTunnelGroupIdManager::SwTunnelGroupIdManagerIs(Qit::Ptr<Ozo::OzoCommonSmData>(fcsd().ptr()));
-}
-
-// The MAC helper's FIFO intake feeds it from the chips' L2 modification FIFO once it is initialized.
-Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::newEventQueueSm() {
-  Qit::Ptr<KeldaL2EventQueueSm> const sm =
-      KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
-                            Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
-  if (macAddrSmHelper()) sm->macAddrSmHelperIs(macAddrSmHelper()->l2ModFifoIntake().ptr());
-  sm->macTableIs(macTable());
-  sm->initializedIs(true);
-  return sm;
 }
 
 Qit::Ptr<McastMacAddrSm> UnicastAgent::newMcastMacAddrSm() {

@@ -1274,4 +1274,346 @@ TEST(UnicastVxlanMachineAccessors, theMachinesWithArgumentsAreReachableByNameWit
   }
 }
 
+// ---- the layer-3 interface, sub-interface and flex-counter accessors ----
+
+// The layer-3 interface machine's six inputs, as the machine keeps them.
+struct L3Inputs {
+  Qit::Ptr<Qit::ActivityConfig> activity;
+  Qit::Ptr<Bridging::Config const> bridgingConfig;
+  Qit::Ptr<Interface::VlanIntfStatusDir const> vlanIntfStatusDir;
+  Ozo::MachineInput l3IndexDir;
+  Qit::Ptr<OzoL3Intf::Table> table;
+  bool flag;
+};
+
+void expectBuiltFrom(OzoL3Intf::ConfigSm const& sm, L3Inputs const& in) {
+  EXPECT_EQ(sm.qitFwkActivity(), in.activity);
+  EXPECT_EQ(sm.bridgingConfig().ptr(), in.bridgingConfig.ptr());
+  EXPECT_EQ(sm.vlanIntfStatusDir().ptr(), in.vlanIntfStatusDir.ptr());
+  EXPECT_EQ(sm.l3IndexDir(), in.l3IndexDir);
+  EXPECT_EQ(sm.table(), in.table);
+  EXPECT_EQ(sm.internalVlanNeeded(), in.flag);
+}
+
+TEST(UnicastSubIntfAccessors, theLayerThreeMachineTakesEachActivityAndIsKeptOverItsOtherFiveInputs) {
+  ChipWorld w;
+  UnicastAgent& agent = *w.agent;
+  auto activity = [] {
+    return Qit::Ptr<Qit::ActivityConfig>(new Qit::ActivityConfig(Qit::activityManager()->clock()));
+  };
+  L3Inputs const base{activity(),
+                      fresh<Bridging::Config>("bridgingConfig"),
+                      fresh<Interface::VlanIntfStatusDir>("vlanIntfStatusDir"),
+                      Ozo::MachineInput(fresh<Qit::Dir>("l3IndexDir").ptr()),
+                      new OzoL3Intf::Table("ozoL3IntfTable", true),
+                      true};
+  auto is = [&](L3Inputs const& in) {
+    return agent.ozoL3IntfSmIs(in.activity, in.bridgingConfig, in.vlanIntfStatusDir, in.l3IndexDir, in.table,
+                               in.flag);
+  };
+  std::vector<Change<L3Inputs>> const changes = {
+      {"bridgingConfig", [](auto& a) { a.bridgingConfig = fresh<Bridging::Config>("other"); }},
+      {"vlanIntfStatusDir", [](auto& a) { a.vlanIntfStatusDir = nullptr; }},
+      {"l3IndexDir", [](auto& a) { a.l3IndexDir = nullptr; }},
+      {"table", [](auto& a) { a.table = new OzoL3Intf::Table("ozoL3IntfTable", true); }},
+      {"flag", [](auto& a) { a.flag = false; }},
+  };
+  for (auto const& c : changes) {
+    SCOPED_TRACE(c.input);
+    agent.ozoL3IntfSmDel();
+    Qit::Ptr<OzoL3Intf::ConfigSm> const held = is(base);
+    ASSERT_TRUE(held);
+    expectBuiltFrom(*held, base);
+    EXPECT_TRUE(held->hasNotificationActive());
+    // Another activity configuration alone: the same machine, which now has it; one change counted.
+    L3Inputs sameFive = base;
+    sameFive.activity = activity();
+    std::uint64_t const changesBefore = agent.changeCount();
+    EXPECT_EQ(is(sameFive), held);
+    EXPECT_EQ(agent.changeCount(), changesBefore + 1);
+    EXPECT_EQ(held->qitFwkActivity(), sameFive.activity);
+    // One of the five differs: a new machine over exactly the six given; the old one is handed the activity
+    // first, then released without being switched off.
+    L3Inputs changed = base;
+    c.change(changed);
+    Qit::Ptr<OzoL3Intf::ConfigSm> const replaced = is(changed);
+    EXPECT_NE(replaced, held);
+    EXPECT_EQ(agent.ozoL3IntfSm(), replaced);
+    expectBuiltFrom(*replaced, changed);
+    EXPECT_EQ(held->qitFwkActivity(), base.activity);
+    EXPECT_TRUE(held->hasNotificationActive()) << "released, not switched off";
+    EXPECT_TRUE(replaced->hasNotificationActive());
+  }
+  // The builder makes without storing; the remover hands the machine back switched off, then nothing.
+  Qit::Ptr<OzoL3Intf::ConfigSm> const held = agent.ozoL3IntfSm();
+  Qit::Ptr<OzoL3Intf::ConfigSm> const built = agent.newOzoL3IntfSm(
+      base.activity, base.bridgingConfig, base.vlanIntfStatusDir, base.l3IndexDir, base.table, base.flag);
+  expectBuiltFrom(*built, base);
+  EXPECT_EQ(agent.ozoL3IntfSm(), held);
+  EXPECT_EQ(agent.ozoL3IntfSmDel(), held);
+  EXPECT_FALSE(held->hasNotificationActive());
+  EXPECT_FALSE(agent.ozoL3IntfSm());
+  EXPECT_FALSE(agent.ozoL3IntfSmDel());
+}
+
+using KeldaL2::SubIntfSmArgs;
+
+// The VT port machine's one input.
+struct PortVTArgs {
+  Qit::Ptr<KeldaCentral::KeldaVTPortStatus> status;
+  bool operator==(PortVTArgs const&) const = default;
+};
+
+struct MadeSubIntf {
+  std::vector<PortVTArgs> portVT;
+  std::vector<SubIntfSmArgs> subIntf;
+};
+
+struct SubIntfDouble : KeldaL2::SubIntfSmIf {
+  void initializedIs(bool) override {}
+  void handleModule(KeldaCentral::ModuleInfo const&) override {}
+};
+struct SubIntfHelperDouble : KeldaL2::SubIntfOzoHelperIf {
+  void updateHwStatusIs(bool) override {}
+};
+
+void installRecording(MadeSubIntf& made) {
+  KeldaL2::UnicastMachineFactories f;
+  f.subIntfPortVT = [&made](UnicastAgent&, Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status) {
+    made.portVT.push_back({status});
+    Qit::Ptr<KeldaL2::UnicastFeatureSmIf> const sm = new FeatureDouble();
+    sm->hasNotificationActiveIs(false);
+    return sm;
+  };
+  f.subIntf = [&made](UnicastAgent&, SubIntfSmArgs const& a) {
+    made.subIntf.push_back(a);
+    Qit::Ptr<KeldaL2::SubIntfSmIf> const sm = new SubIntfDouble();
+    sm->hasNotificationActiveIs(false);
+    return sm;
+  };
+  KeldaL2::unicastMachineFactoriesIs(f);
+}
+
+// The sub-interface machine's eleven inputs, all distinct objects.
+SubIntfSmArgs subIntfInputs() {
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const fcsd =
+      fresh<KeldaCentral::FeatureAgentCommonSmData>("fcsd");
+  return {Qit::Ptr<Qit::PtrInterface>(fcsd.ptr()),
+          fresh<Interface::SubIntfStatusDir>("subIntfStatusDir"),
+          fresh<Interface::SubIntfConfigDir>("subIntfConfigDir"),
+          fresh<Pseudowire::Status>("localConnectorInfoTable"),
+          fresh<OzoPw::PwHwStatus>("pwHwStatus"),
+          fresh<Interface::Hardware::SubIntfStatusDir>("subIntfHwStatusDir"),
+          fresh<Ozo::SubIntfIntVlanToTagMapStatusDir>("hwIntVlanMapStatus"),
+          new OzoL3Intf::Table("ozoL3IntfTable", true),
+          new SubIntfHelperDouble(),
+          Qit::activityManager()->clock(),
+          Qit::Ptr<Qit::PtrInterface const>(fcsd.ptr())};
+}
+
+// The typed arguments back from the record the factory was given.
+template <class T, class P>
+Qit::Ptr<T> as(Qit::Ptr<P> const& p) {
+  return Qit::Ptr<T>(dynamic_cast<T*>(p.ptr()));
+}
+Qit::Ptr<KeldaL2::SubIntfSmIf> subIntfSmIs(UnicastAgent& agent, SubIntfSmArgs const& a) {
+  return agent.subIntfSmIs(as<Ozo::OzoCommonSmData>(a.commonData), a.subIntfStatusDir, a.subIntfConfigDir,
+                           a.localConnectorInfoTable, a.pwHwStatus, a.subIntfHwStatusDir,
+                           a.hwIntVlanToTagStatusDir, a.ozoL3IntfTable, a.subIntfOzoHelper, a.clock,
+                           as<KeldaCentral::FeatureAgentCommonSmData const>(a.fcsd));
+}
+
+TEST(UnicastSubIntfAccessors, eachDifferingInputMakesANewSubInterfaceMachineAndTheSameInputsKeepIt) {
+  ChipWorld w;
+  MadeSubIntf made;
+  installRecording(made);
+  UnicastAgent& agent = *w.agent;
+  expectKeepOrMake<KeldaL2::UnicastFeatureSmIf>(
+      agent, PortVTArgs{fresh<KeldaCentral::KeldaVTPortStatus>("vtPortStatus")}, made.portVT,
+      [&](PortVTArgs const& a) { return agent.subIntfPortVTSmIs(a.status); },
+      [&] { return agent.subIntfPortVTSmDel(); },
+      {{"status", [](auto& a) { a.status = fresh<KeldaCentral::KeldaVTPortStatus>("other"); }}}, true);
+  expectKeepOrMake<KeldaL2::SubIntfSmIf>(
+      agent, subIntfInputs(), made.subIntf, [&](SubIntfSmArgs const& a) { return subIntfSmIs(agent, a); },
+      [&] { return agent.subIntfSmDel(); },
+      {
+          {"commonData",
+           [](auto& a) {
+             a.commonData =
+                 Qit::Ptr<Qit::PtrInterface>(fresh<KeldaCentral::FeatureAgentCommonSmData>("other").ptr());
+           }},
+          {"subIntfStatusDir",
+           [](auto& a) { a.subIntfStatusDir = fresh<Interface::SubIntfStatusDir>("other"); }},
+          {"subIntfConfigDir",
+           [](auto& a) { a.subIntfConfigDir = fresh<Interface::SubIntfConfigDir>("other"); }},
+          {"localConnectorInfoTable",
+           [](auto& a) { a.localConnectorInfoTable = fresh<Pseudowire::Status>("other"); }},
+          {"pwHwStatus", [](auto& a) { a.pwHwStatus = fresh<OzoPw::PwHwStatus>("other"); }},
+          {"subIntfHwStatusDir",
+           [](auto& a) { a.subIntfHwStatusDir = fresh<Interface::Hardware::SubIntfStatusDir>("other"); }},
+          {"hwIntVlanToTagStatusDir",
+           [](auto& a) { a.hwIntVlanToTagStatusDir = fresh<Ozo::SubIntfIntVlanToTagMapStatusDir>("other"); }},
+          {"ozoL3IntfTable",
+           [](auto& a) { a.ozoL3IntfTable = new OzoL3Intf::Table("ozoL3IntfTable", true); }},
+          {"subIntfOzoHelper", [](auto& a) { a.subIntfOzoHelper = new SubIntfHelperDouble(); }},
+          {"clock", [](auto& a) { a.clock = nullptr; }},
+          {"fcsd",
+           [](auto& a) {
+             a.fcsd = Qit::Ptr<Qit::PtrInterface const>(
+                 fresh<KeldaCentral::FeatureAgentCommonSmData>("other").ptr());
+           }},
+      },
+      true);
+  // The builders store nothing; without an installed factory they make nothing and the accessors raise the
+  // range error, the attribute keeping what it held.
+  PortVTArgs const vt{fresh<KeldaCentral::KeldaVTPortStatus>("vtPortStatus")};
+  auto const port = agent.subIntfPortVTSmIs(vt.status);
+  SubIntfSmArgs const in = subIntfInputs();
+  auto const sub = subIntfSmIs(agent, in);
+  EXPECT_NE(agent.newSubIntfPortVTSm(vt.status), port);
+  EXPECT_EQ(made.portVT.back(), vt);
+  EXPECT_NE(
+      agent.newSubIntfSm(as<Ozo::OzoCommonSmData>(in.commonData), in.subIntfStatusDir, in.subIntfConfigDir,
+                         in.localConnectorInfoTable, in.pwHwStatus, in.subIntfHwStatusDir,
+                         in.hwIntVlanToTagStatusDir, in.ozoL3IntfTable, in.subIntfOzoHelper, in.clock,
+                         as<KeldaCentral::FeatureAgentCommonSmData const>(in.fcsd)),
+      sub);
+  EXPECT_EQ(made.subIntf.back(), in);
+  EXPECT_EQ(agent.subIntfPortVTSm(), port);
+  EXPECT_EQ(agent.subIntfSm(), sub);
+  KeldaL2::unicastMachineFactoriesIs({});
+  EXPECT_FALSE(agent.newSubIntfPortVTSm(vt.status));
+  EXPECT_THROW(agent.subIntfPortVTSmIs(fresh<KeldaCentral::KeldaVTPortStatus>("other")), Qit::Exception);
+  EXPECT_THROW(subIntfSmIs(agent, subIntfInputs()), Qit::Exception);
+  EXPECT_EQ(agent.subIntfPortVTSm(), port);
+  EXPECT_EQ(agent.subIntfSm(), sub);
+}
+
+TEST(UnicastSubIntfAccessors, theFlexCounterOwnerIsKeptForTheSameAgentAndNeverSwitched) {
+  ChipWorld w;
+  UnicastAgent& agent = *w.agent;
+  Qit::Ptr<UnicastAgent> const other = KeldaL2::unicastAgentFactory("other");
+  agent.flexCounterDel();
+  auto const owner = agent.flexCounterIs(&agent);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->unicastAgent(), &agent);
+  // Notifications are left as the owner has them.
+  owner->hasNotificationActiveIs(false);
+  std::uint64_t const changes = agent.changeCount();
+  EXPECT_EQ(agent.flexCounterIs(&agent), owner);
+  EXPECT_EQ(agent.changeCount(), changes + 1);
+  auto const forOther = agent.flexCounterIs(other.ptr());
+  EXPECT_NE(forOther, owner);
+  EXPECT_EQ(forOther->unicastAgent(), other.ptr());
+  EXPECT_EQ(agent.flexCounter(), forOther);
+  EXPECT_FALSE(owner->hasNotificationActive());
+  auto const built = agent.newFlexCounter(&agent);
+  EXPECT_EQ(built->unicastAgent(), &agent);
+  EXPECT_EQ(agent.flexCounter(), forOther) << "a builder stores nothing";
+  forOther->hasNotificationActiveIs(false);
+  EXPECT_EQ(agent.flexCounterDel(), forOther);
+  EXPECT_FALSE(forOther->hasNotificationActive());
+  EXPECT_FALSE(agent.flexCounter());
+  EXPECT_FALSE(agent.flexCounterDel());
+  forOther->unicastAgentIs(nullptr);
+}
+
+TEST(UnicastSubIntfAccessors, theAccessorsAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  MadeSubIntf made;
+  installRecording(made);
+  UnicastAgent* agent = w.agent.ptr();
+  Qit::Ptr<Qit::ActivityConfig> const activity = new Qit::ActivityConfig(Qit::activityManager()->clock());
+  Qit::Ptr<Bridging::Config const> const bridging = fresh<Bridging::Config>("bridgingConfig");
+  Qit::Ptr<Interface::VlanIntfStatusDir const> const vlanIntf =
+      fresh<Interface::VlanIntfStatusDir>("vlanIntf");
+  Ozo::MachineInput const l3Index(fresh<Qit::Dir>("l3IndexDir").ptr());
+  Qit::Ptr<OzoL3Intf::Table> const table = new OzoL3Intf::Table("ozoL3IntfTable", true);
+  Items const l3 = {v(activity), v(bridging), v(vlanIntf), v(l3Index), v(table), v(true)};
+  Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const vtStatus = fresh<KeldaCentral::KeldaVTPortStatus>("vt");
+  SubIntfSmArgs const in = subIntfInputs();
+  Items const sub = {v(as<Ozo::OzoCommonSmData>(in.commonData)),
+                     v(in.subIntfStatusDir),
+                     v(in.subIntfConfigDir),
+                     v(in.localConnectorInfoTable),
+                     v(in.pwHwStatus),
+                     v(in.subIntfHwStatusDir),
+                     v(in.hwIntVlanToTagStatusDir),
+                     v(in.ozoL3IntfTable),
+                     v(in.subIntfOzoHelper),
+                     v(in.clock),
+                     v(as<KeldaCentral::FeatureAgentCommonSmData const>(in.fcsd))};
+  agent->ozoL3IntfSmDel();
+  agent->subIntfPortVTSmDel();
+  agent->subIntfSmDel();
+  agent->flexCounterDel();
+  std::string const owner = Qit::genericIf(agent->newFlexCounter(agent))->strRep();
+  // Results: "l3" the layer-3 machine now held, "owner" a flex-counter owner, "machine" a machine made by a
+  // factory (handed on as the object it is), or the text expected.
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;
+    std::size_t builds;  // sub-interface machines made by the call
+  };
+  std::string const machine = "Qit::PtrInterface";
+  Row const rows[] = {
+      {"ozoL3IntfSmIs", l3, "l3", 0},
+      {"ozoL3IntfSmIs", replaced(l3, 5, v(false)), "l3", 0},
+      {"ozoL3IntfSmIs", replaced(l3, 0, v(table)), "type mismatch: activity", 0},
+      {"ozoL3IntfSmIs", replaced(l3, 1, v(vlanIntf)), "type mismatch: bridgingConfig", 0},
+      {"ozoL3IntfSmIs", dropLast(l3), "type mismatch: flag", 0},
+      {"ozoL3IntfSmIs", oneMore(l3), "unexpected argument for ozoL3IntfSmIs", 0},
+      {"newOzoL3IntfSm", without(l3, 2), "type mismatch: vlanIntfStatusDir", 0},
+      {"ozoL3IntfSmDel", {}, "removed", 0},
+      {"ozoL3IntfSmDel", {}, "null", 0},
+      {"subIntfPortVTSmIs", {v(vtStatus)}, machine, 1},
+      {"subIntfPortVTSmIs", {v(vtStatus)}, machine, 0},
+      {"subIntfPortVTSmIs", {v(table)}, "type mismatch: status", 0},
+      {"newSubIntfPortVTSm", {v(vtStatus)}, machine, 1},
+      {"subIntfPortVTSmDel", {}, machine, 0},
+      {"subIntfPortVTSmDel", {}, "null", 0},
+      {"subIntfSmIs", sub, machine, 1},
+      {"subIntfSmIs", sub, machine, 0},
+      {"subIntfSmIs", replaced(sub, 8, v(table)), "type mismatch: subIntfOzoHelper", 0},
+      {"subIntfSmIs", dropLast(sub), "type mismatch: fcsd", 0},
+      {"newSubIntfSm", replaced(sub, 0, v(in.clock)), "type mismatch: commonData", 0},
+      {"subIntfSmDel", {}, machine, 0},
+      {"subIntfSmDel", {}, "null", 0},
+      {"flexCounterIs", {v(agent)}, owner, 0},
+      {"flexCounterIs", {v(agent)}, owner, 0},
+      {"flexCounterIs", {v(true)}, "type mismatch: agent", 0},
+      {"newFlexCounter", {}, "type mismatch: agent", 0},
+      {"flexCounterDel", {}, owner, 0},
+      {"flexCounterDel", {}, "null", 0},
+  };
+  Qit::Ptr<OzoL3Intf::ConfigSm> l3Held;
+  for (Row const& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.member << " " << r.args.size());
+    std::size_t const before = made.portVT.size() + made.subIntf.size();
+    std::string const got = byName(agent, r.member, r.args);
+    if (r.result == "l3") {
+      ASSERT_TRUE(agent->ozoL3IntfSm());
+      EXPECT_EQ(got, Qit::Reflect::objectIf(agent->ozoL3IntfSm())->strRep());
+      l3Held = agent->ozoL3IntfSm();
+    } else if (r.result == "removed") {
+      EXPECT_EQ(got, Qit::Reflect::objectIf(l3Held)->strRep());
+      EXPECT_FALSE(agent->ozoL3IntfSm());
+      EXPECT_FALSE(l3Held->hasNotificationActive());
+    } else {
+      EXPECT_EQ(got, r.result);
+    }
+    EXPECT_EQ(made.portVT.size() + made.subIntf.size(), before + r.builds);
+  }
+  // The flag alone made a second machine, over the arguments as given.
+  ASSERT_TRUE(l3Held);
+  EXPECT_FALSE(l3Held->internalVlanNeeded());
+  EXPECT_EQ(l3Held->table(), table);
+  ASSERT_EQ(made.subIntf.size(), 1u);
+  EXPECT_EQ(made.subIntf[0], in);
+  ASSERT_EQ(made.portVT.size(), 2u);
+  EXPECT_EQ(made.portVT[0].status, vtStatus);
+  EXPECT_FALSE(agent->flexCounter());
+}
+
 }  // namespace

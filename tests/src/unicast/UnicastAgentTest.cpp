@@ -928,6 +928,69 @@ TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
     EXPECT_FALSE(held->hasNotificationActive());
     EXPECT_EQ(call(f.del, {}), "null");
   }
+  // The chip event queue machine made at mounts complete: kept; no second one is built over the FIFO it
+  // watches; removed, it is switched off and gives up the FIFO's descriptor; then a new one is made, wired as
+  // at mounts complete (the MAC helper's FIFO intake, the MAC table, initialized, the VXLAN L2 state and
+  // running left to its caller) and watching the FIFO while the removed one is still held.
+  auto const queue = agent->eventQueueSm();
+  ASSERT_TRUE(queue && queue->fileDesc());
+  std::uint64_t const queueChanges = agent->changeCount();
+  EXPECT_EQ(call("eventQueueSmIs", {}), text(queue));
+  EXPECT_EQ(agent->changeCount(), queueChanges + 1);
+  EXPECT_EQ(call("eventQueueSmIs", {v(Qit::U32(1))}), "unexpected argument for eventQueueSmIs");
+  EXPECT_EQ(call("newEventQueueSm", {}), "eventQueueSm");
+  EXPECT_EQ(agent->eventQueueSm(), queue);
+  EXPECT_TRUE(queue->fileDesc());
+  EXPECT_EQ(call("eventQueueSmDel", {}), text(queue));
+  EXPECT_FALSE(agent->eventQueueSm());
+  EXPECT_FALSE(queue->hasNotificationActive());
+  EXPECT_FALSE(queue->fileDesc());
+  EXPECT_FALSE(queue->callbackSm());
+  EXPECT_EQ(call("eventQueueSmDel", {}), "null");
+  EXPECT_NE(call("newEventQueueSm", {}), "null");
+  EXPECT_FALSE(agent->eventQueueSm()) << "a builder stores nothing";
+  auto const queueSm = agent->eventQueueSmIs();
+  ASSERT_TRUE(queueSm);
+  EXPECT_NE(queueSm, queue);
+  EXPECT_EQ(agent->eventQueueSm(), queueSm);
+  EXPECT_EQ(queueSm->macAddrSmHelper(), helper->l2ModFifoIntake().ptr());
+  EXPECT_EQ(queueSm->macTable().ptr(), agent->macTable().ptr());
+  EXPECT_EQ(queueSm->eventQueue(), agent->eventQueue());
+  EXPECT_EQ(queueSm->portStatusDir().ptr(), agent->portStatusDir().ptr());
+  EXPECT_EQ(queueSm->acsd().ptr(), agent->fcsd().ptr());
+  EXPECT_TRUE(queueSm->initialized());
+  EXPECT_TRUE(queueSm->fileDesc());
+  EXPECT_FALSE(queueSm->running());
+  EXPECT_FALSE(queueSm->vxlanL2State());
+  EXPECT_TRUE(queueSm->hasNotificationActive());
+
+  // The port-channel helper: the held one comes back with nothing counted; removed, it leaves the agent, and
+  // the accessor makes a new child over the port-channel status, the common data and the agent.
+  auto const lag = agent->l2LagHelper();
+  ASSERT_TRUE(lag);
+  std::uint64_t const changes = agent->changeCount();
+  EXPECT_EQ(call("l2LagHelperIs", {}), text(lag));
+  EXPECT_EQ(agent->l2LagHelper(), lag);
+  EXPECT_EQ(agent->changeCount(), changes);
+  EXPECT_EQ(call("l2LagHelperIs", {v(Qit::U32(1))}), "unexpected argument for l2LagHelperIs");
+  auto const built = agent->newL2LagHelper();
+  EXPECT_NE(built, lag);
+  EXPECT_EQ(agent->l2LagHelper(), lag) << "a builder stores nothing";
+  EXPECT_EQ(call("newL2LagHelper", {v(true)}), "unexpected argument for newL2LagHelper");
+  EXPECT_EQ(call("l2LagHelperDel", {}), text(lag));
+  EXPECT_FALSE(agent->l2LagHelper());
+  EXPECT_EQ(lag->parent(), nullptr);
+  EXPECT_EQ(agent->changeCount(), changes + 1);
+  EXPECT_EQ(call("l2LagHelperDel", {}), "null");
+  auto const again = agent->l2LagHelperIs();
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, lag);
+  EXPECT_EQ(agent->changeCount(), changes + 2);
+  EXPECT_EQ(again->parent(), agent.ptr());
+  EXPECT_EQ(again->agent(), agent.ptr());
+  EXPECT_EQ(again->scls(), agent->scls());
+  EXPECT_EQ(again->fcsd(), agent->fcsd());
+  EXPECT_EQ(agent->lagHelper().ptr(), again.ptr());
 }
 TEST(UnicastAgent, theBridgingStatusStartsFromItsSharedCopyAndTheWriterKeepsTheCopyInStep) {
   for (bool hivedbBridging : {false, true}) {
