@@ -128,482 +128,384 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // type overrides, each callable by name with its argument names. `l2Agent` and `chipInfo` are plain members
   // below, reached by name as properties; `topoLibIntfFilter` is a plain member that reflection does not
   // reach.
-#define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                      \
-  A(OPERATION, doUpdateWarm, DoUpdateWarm)                                                                   \
-  A(NAMED_OP, doStage, DoStage, ("stageClass", "stage"), ::Qit::String8, ::Qit::String8)                     \
-  A(OPERATION, lagHelper, LagHelper)                                                                         \
-  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                 \
-  A(NAMED_OP, preHandleModuleInsertion, PreHandleModuleInsertion, ("modInfo", "cop"),                        \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
-  A(NAMED_OP, postHandleModuleInsertion, PostHandleModuleInsertion, ("modInfo", "cop"),                      \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
-  A(NAMED_OP, postHandleModuleDeletion, PostHandleModuleDeletion, ("modInfo", "cop"),                        \
-    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                   \
-  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                      \
-    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,          \
-    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                  \
-  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                        \
-  A(NAMED_OP, doAgentMountsComplete, DoAgentMountsComplete, ("mountStatus", "em"), ::Hivedb::MountStatus,    \
-    ::Qit::Ptr<::Hivedb::EntityManager>)                                                                     \
-  A(NAMED_OP, doAgentInit, DoAgentInit, ("mountGroup"), ::Qit::Ptr<::Hivedb::MountGroup>)                    \
-  A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                  \
-  A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                            \
-  A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                 \
-  A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                  \
-  A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                           \
-  A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                  \
-  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                 \
-  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::Qit::Ptr<::Bridging::VlanXlateStatusDir>)              \
-  A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                           \
-  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                      \
-    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                  \
-  A(SCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                        \
-  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>)            \
-  A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                      \
-  A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                            \
-  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)              \
-  A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                         \
-  A(SCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                               \
-  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                       \
-  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                             \
-  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                      \
-    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                                \
-  A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                                \
-  A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                     \
-  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                              \
-  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)     \
-  A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                    \
-  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)               \
-  A(NAMED_OP, qosTrustStatusSmIs, QosTrustStatusSmIs, ("dir", "trustStatus"), ::Qit::Ptr<::Qit::Dir const>,  \
-    ::Ozo::MachineInput)                                                                                     \
-  A(NAMED_OP, newQosTrustStatusSm, NewQosTrustStatusSm, ("dir", "trustStatus"),                              \
-    ::Qit::Ptr<::Qit::Dir const>, ::Ozo::MachineInput)                                                       \
-  A(OPERATION, qosTrustStatusSmDel, QosTrustStatusSmDel)                                                     \
-  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)        \
-  A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)  \
-  A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                      \
-  A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                      \
-  A(SCALAR, vtiStatusDir, VtiStatusDir, ::Qit::Ptr<::Vxlan::VtiStatusDir const>)                             \
-  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                       \
-  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir,                                          \
-    ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>)                                              \
-  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::Qit::Ptr<::Ozo::OzoTunnelConfigDir>)                         \
-  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::Qit::Ptr<::Ozo::OzoTunnelStatusDir const>)                   \
-  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                              \
-  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                              \
-  A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                  \
-  A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                                \
-  A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                 \
-  A(SCALAR, vxlanCntrlConfig, VxlanCntrlConfig, ::KeldaL2::HostRecordConst)                                  \
-  A(SCALAR, mlagVxlanStatus, MlagVxlanStatus, ::KeldaL2::HostRecordConst)                                    \
-  A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                          \
-  A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                            \
-  A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                            \
-  A(SCALAR, localDynamicSde, LocalDynamicSde, ::Qit::Ptr<::L2Rib::SourceDirEntry>)                           \
-  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                    \
-  A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                 \
-  A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                        \
-  A(SCALAR, vxlanInfo, VxlanInfo, ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanInfo>)                                    \
-  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                  \
-  A(SCALAR, vtepConfigDir, VtepConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepConfigDir>)                           \
-  A(SCALAR, vtepStatusDir, VtepStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepStatusDir>)                           \
-  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupConfigDir>)            \
-  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupStatusDir>)            \
-  A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                       \
-  A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                             \
-  A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                        \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                                 \
-  A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                      \
-  A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                             \
-  A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                            \
-  A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                                \
-  A(NAMED_OP, writerShimIs, WriterShimIs, ("bridgingStatus", "quillBridgingStatus"),                         \
-    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                             \
-  A(NAMED_OP, newWriterShim, NewWriterShim, ("bridgingStatus", "quillBridgingStatus"),                       \
-    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                             \
-  A(OPERATION, writerShimDel, WriterShimDel)                                                                 \
-  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                 \
-  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                           \
-  A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)             \
-  A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)               \
-  A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                        \
-  A(OPERATION, l2WupShutdownSmIs, L2WupShutdownSmIs)                                                         \
-  A(OPERATION, newL2WupShutdownSm, NewL2WupShutdownSm)                                                       \
-  A(OPERATION, l2WupShutdownSmDel, L2WupShutdownSmDel)                                                       \
-  A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                           \
-  A(NAMED_OP, switchIntfSmIs, SwitchIntfSmIs, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,        \
-    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                        \
-  A(NAMED_OP, newSwitchIntfSm, NewSwitchIntfSm, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,      \
-    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                        \
-  A(OPERATION, switchIntfSmDel, SwitchIntfSmDel)                                                             \
-  A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                         \
-  A(NAMED_OP, vlanMappingSmIs, VlanMappingSmIs,                                                              \
-    ("clock", "portVlanXlateConfigDir", "egrPortVlanXlateConfigDir", "portVlanXlateInverseConfigDir",        \
-     "portVlanXlateStatusDir", "egrPortVlanXlateStatusDir"),                                                 \
-    ::Qit::Ptr<::Qit::Clock const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>,                           \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>,  \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)         \
-  A(NAMED_OP, newVlanMappingSm, NewVlanMappingSm,                                                            \
-    ("clock", "portVlanXlateConfigDir", "egrPortVlanXlateConfigDir", "portVlanXlateInverseConfigDir",        \
-     "portVlanXlateStatusDir", "egrPortVlanXlateStatusDir"),                                                 \
-    ::Qit::Ptr<::Qit::Clock const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>,                           \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>,  \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)         \
-  A(OPERATION, vlanMappingSmDel, VlanMappingSmDel)                                                           \
-  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
-  A(NAMED_OP, flowVlanXlateSmIs, FlowVlanXlateSmIs,                                                          \
-    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                          \
-    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,            \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)      \
-  A(NAMED_OP, newFlowVlanXlateSm, NewFlowVlanXlateSm,                                                        \
-    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                          \
-    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,            \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)      \
-  A(OPERATION, flowVlanXlateSmDel, FlowVlanXlateSmDel)                                                       \
-  A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                           \
-  A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                    \
-  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>)  \
-  A(OPERATION, topologyStatusLibSmIs, TopologyStatusLibSmIs)                                                 \
-  A(OPERATION, newTopologyStatusLibSm, NewTopologyStatusLibSm)                                               \
-  A(OPERATION, topologyStatusLibSmDel, TopologyStatusLibSmDel)                                               \
-  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                            \
-  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>)  \
-  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                  \
-  A(OPERATION, vlanPhyIntfSmIs, VlanPhyIntfSmIs)                                                             \
-  A(OPERATION, newVlanPhyIntfSm, NewVlanPhyIntfSm)                                                           \
-  A(OPERATION, vlanPhyIntfSmDel, VlanPhyIntfSmDel)                                                           \
-  A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                       \
-  A(NAMED_OP, topoHelperIs, TopoHelperIs, ("macAddrSmHelper"),                                               \
-    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                           \
-  A(NAMED_OP, newTopoHelper, NewTopoHelper, ("macAddrSmHelper"),                                             \
-    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                           \
-  A(OPERATION, topoHelperDel, TopoHelperDel)                                                                 \
-  A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                      \
-  A(OPERATION, stpSmIs, StpSmIs)                                                                             \
-  A(OPERATION, newStpSm, NewStpSm)                                                                           \
-  A(OPERATION, stpSmDel, StpSmDel)                                                                           \
-  A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                            \
-  A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,              \
-    ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                  \
-  A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                      \
-  A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                          \
-  A(OPERATION, eventQueueSmIs, EventQueueSmIs)                                                               \
-  A(OPERATION, newEventQueueSm, NewEventQueueSm)                                                             \
-  A(OPERATION, eventQueueSmDel, EventQueueSmDel)                                                             \
-  A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                        \
-  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                         \
-  A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                \
-  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)       \
-  A(OPERATION, swTunnelGroupIdManagerIs, SwTunnelGroupIdManagerIs)                                           \
-  A(OPERATION, newSwTunnelGroupIdManager, NewSwTunnelGroupIdManager)                                         \
-  A(OPERATION, swTunnelGroupIdManagerDel, SwTunnelGroupIdManagerDel)                                         \
-  A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                              \
-  A(OPERATION, macAddrSmIs, MacAddrSmIs)                                                                     \
-  A(OPERATION, newMacAddrSm, NewMacAddrSm)                                                                   \
-  A(OPERATION, macAddrSmDel, MacAddrSmDel)                                                                   \
-  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                           \
-  A(OPERATION, mcastMacAddrSmIs, McastMacAddrSmIs)                                                           \
-  A(OPERATION, newMcastMacAddrSm, NewMcastMacAddrSm)                                                         \
-  A(OPERATION, mcastMacAddrSmDel, McastMacAddrSmDel)                                                         \
-  A(SCALAR, l2LagHelper, L2LagHelper, ::Qit::Ptr<::KeldaL2::L2AgentLagHelper>)                               \
-  A(OPERATION, l2LagHelperIs, L2LagHelperIs)                                                                 \
-  A(OPERATION, newL2LagHelper, NewL2LagHelper)                                                               \
-  A(OPERATION, l2LagHelperDel, L2LagHelperDel)                                                               \
-  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)              \
-  A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                              \
-  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                  \
-  A(SCALAR, vfiL3Status, VfiL3Status, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>)                         \
-  A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                 \
-  A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                 \
-  A(OPERATION, vfiTableSize, VfiTableSize)                                                                   \
-  A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                     \
-  A(NAMED_OP, vfiManagerIs, VfiManagerIs,                                                                    \
-    ("vfiTableSize", "vfiConfigDir", "vfiL3Status", "vfiStatusDir", "mcIndexDir", "vlanToTopoDir",           \
-     "vniInfo", "vniIngressCounterStatus", "vniEgressCounterStatus", "commonSmData"),                        \
-    ::Qit::U32, ::Qit::Ptr<::KeldaL2::VfiConfigDir>, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>,          \
-    ::Qit::Ptr<::KeldaL2::VfiStatusDir>, ::Qit::Ptr<::KeldaCentral::McIndexDir>,                             \
-    ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>, ::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>,            \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(NAMED_OP, newVfiManager, NewVfiManager,                                                                  \
-    ("vfiTableSize", "vfiConfigDir", "vfiL3Status", "vfiStatusDir", "mcIndexDir", "vlanToTopoDir",           \
-     "vniInfo", "vniIngressCounterStatus", "vniEgressCounterStatus", "commonSmData"),                        \
-    ::Qit::U32, ::Qit::Ptr<::KeldaL2::VfiConfigDir>, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>,          \
-    ::Qit::Ptr<::KeldaL2::VfiStatusDir>, ::Qit::Ptr<::KeldaCentral::McIndexDir>,                             \
-    ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>, ::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>,            \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
-    ::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>,                                              \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(OPERATION, vfiManagerDel, VfiManagerDel)                                                                 \
-  A(OPERATION, svpTableSize, SvpTableSize)                                                                   \
-  A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                          \
-  A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                          \
-  A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                     \
-  A(NAMED_OP, svpManagerIs, SvpManagerIs,                                                                    \
-    ("svpTableSize", "svpConfig", "svpStatus", "svpShimStatus", "trustStatus", "vtepCounterStatus",          \
-     "commonSmData"),                                                                                        \
-    ::Qit::U32, ::Qit::Ptr<::KeldaL2::SvpConfig const>, ::Qit::Ptr<::KeldaL2::SvpStatus>,                    \
-    ::Qit::Ptr<::KeldaCentral::SvpShimStatus>, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus const>,            \
-    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus const>,                                             \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(NAMED_OP, newSvpManager, NewSvpManager,                                                                  \
-    ("svpTableSize", "svpConfig", "svpStatus", "svpShimStatus", "trustStatus", "vtepCounterStatus",          \
-     "commonSmData"),                                                                                        \
-    ::Qit::U32, ::Qit::Ptr<::KeldaL2::SvpConfig const>, ::Qit::Ptr<::KeldaL2::SvpStatus>,                    \
-    ::Qit::Ptr<::KeldaCentral::SvpShimStatus>, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus const>,            \
-    ::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus const>,                                             \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(OPERATION, svpManagerDel, SvpManagerDel)                                                                 \
-  A(SCALAR, svpShimConfig, SvpShimConfig, ::Qit::Ptr<::KeldaCentral::SvpShimConfig const>)                   \
-  A(SCALAR, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                         \
-  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>)   \
-  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)   \
-  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                    \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>)                                                    \
-  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir>)      \
-  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)      \
-  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)      \
-  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir>)                     \
-  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                     \
-  A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                       \
-  A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                   \
-  A(NAMED_OP, vlanXlateManagerIs, VlanXlateManagerIs,                                                        \
-    ("fcsd", "tblSize", "vlanXlateSvpConfigDir", "portVlanXlateStatusDir", "vlanXlateDipConfigDir",          \
-     "vlanXlateDipStatusDir", "portVlanXlateConfigDir", "portVlanXlateInverseConfigDir", "vlanSvpConfigDir", \
-     "vlanSvpStatusDir", "vlanStatusDir", "vlanXlateSvpVlanStatusDir", "multichip"),                         \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32,                                  \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>,       \
-    ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>,        \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir const>,                                                     \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>,                                              \
-    ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>,                  \
-    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>, bool)     \
-  A(NAMED_OP, newVlanXlateManager, NewVlanXlateManager,                                                      \
-    ("fcsd", "tblSize", "vlanXlateSvpConfigDir", "portVlanXlateStatusDir", "vlanXlateDipConfigDir",          \
-     "vlanXlateDipStatusDir", "portVlanXlateConfigDir", "portVlanXlateInverseConfigDir", "vlanSvpConfigDir", \
-     "vlanSvpStatusDir", "vlanStatusDir", "vlanXlateSvpVlanStatusDir", "multichip"),                         \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32,                                  \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>,       \
-    ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>,        \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir const>,                                                     \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>,                                              \
-    ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>,                  \
-    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>, bool)     \
-  A(OPERATION, vlanXlateManagerDel, VlanXlateManagerDel)                                                     \
-  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir,                                    \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir>)                                                    \
-  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir,                                    \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                    \
-  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                            \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                        \
-  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                            \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                        \
-  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                          \
-    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                       \
-  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                            \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                        \
-  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                      \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                     \
-  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>)      \
-  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)            \
-  A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                 \
-  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)          \
-  A(NAMED_OP, egrVlanXlateManagerIs, EgrVlanXlateManagerIs,                                                  \
-    ("fcsd", "tblSize", "keyShift", "egrVlanXlateVxlanVfiConfigDir", "egrVlanXlateVxlanVfiStatusDir",        \
-     "vlanXlateSvpConfigDir", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir",                      \
-     "egrVxlanVlanXlateStatusDir", "vlanStatusDir", "egrVlanXlateDvpVlanStatusDir", "egrPortToPgId",         \
-     "vlanSvpConfigDir", "vlanSvpStatusDir", "multichip"),                                                   \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32, ::Qit::U32,                      \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const>,                                              \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>,                                                    \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>,                                                      \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir const>,                                                  \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>,     \
-    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>,        \
-    ::Qit::Ptr<::Kelda::KeldaPortToPgId>, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>,                     \
-    ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, bool)                                                           \
-  A(NAMED_OP, newEgrVlanXlateManager, NewEgrVlanXlateManager,                                                \
-    ("fcsd", "tblSize", "keyShift", "egrVlanXlateVxlanVfiConfigDir", "egrVlanXlateVxlanVfiStatusDir",        \
-     "vlanXlateSvpConfigDir", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir",                      \
-     "egrVxlanVlanXlateStatusDir", "vlanStatusDir", "egrVlanXlateDvpVlanStatusDir", "egrPortToPgId",         \
-     "vlanSvpConfigDir", "vlanSvpStatusDir", "multichip"),                                                   \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, ::Qit::U32, ::Qit::U32,                      \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const>,                                              \
-    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>,                                                    \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>,                                                      \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir const>,                                                  \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>,     \
-    ::Qit::Ptr<::Bridging::VlanStatusDir const>, ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>,        \
-    ::Qit::Ptr<::Kelda::KeldaPortToPgId>, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>,                     \
-    ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, bool)                                                           \
-  A(OPERATION, egrVlanXlateManagerDel, EgrVlanXlateManagerDel)                                               \
-  A(OPERATION, ivtapTableSize, IvtapTableSize)                                                               \
-  A(OPERATION, evtapTableSize, EvtapTableSize)                                                               \
-  A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                  \
-  A(NAMED_OP, vtapManagerIs, VtapManagerIs, ("ivtapTableSize", "evtapTableSize"), ::Qit::U32, ::Qit::U32)    \
-  A(NAMED_OP, newVtapManager, NewVtapManager, ("ivtapTableSize", "evtapTableSize"), ::Qit::U32, ::Qit::U32)  \
-  A(OPERATION, vtapManagerDel, VtapManagerDel)                                                               \
-  A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                         \
-  A(NAMED_OP, newCmdRingManager, NewCmdRingManager,                                                          \
-    ("chipInfo", "moduleMax", "fabricOffset", "schanHdrVer"), ::KeldaCentral::ChipInfo, ::Qit::U16,          \
-    ::Qit::U16, ::Qit::U32)                                                                                  \
-  A(OPERATION, cmdRingManagerDel, CmdRingManagerDel)                                                         \
-  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)                \
-  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)          \
-  A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                  \
-  A(OPERATION, nativeVlanListIs, NativeVlanListIs)                                                           \
-  A(OPERATION, newNativeVlanList, NewNativeVlanList)                                                         \
-  A(OPERATION, nativeVlanListDel, NativeVlanListDel)                                                         \
-  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                 \
-  A(NAMED_OP, vxlanSwitchIntfSmIs, VxlanSwitchIntfSmIs, ("nativeVlanList"),                                  \
-    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                          \
-  A(NAMED_OP, newVxlanSwitchIntfSm, NewVxlanSwitchIntfSm, ("nativeVlanList"),                                \
-    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                          \
-  A(OPERATION, vxlanSwitchIntfSmDel, VxlanSwitchIntfSmDel)                                                   \
-  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                  \
-  A(OPERATION, helperVtepDel, HelperVtepDel)                                                                 \
-  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                     \
-  A(OPERATION, helperVniDel, HelperVniDel)                                                                   \
-  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                        \
-  A(NAMED_OP, vxlanL2SmIs, VxlanL2SmIs, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                            \
-    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                      \
-  A(NAMED_OP, newVxlanL2Sm, NewVxlanL2Sm, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                          \
-    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                      \
-  A(OPERATION, vxlanL2SmDel, VxlanL2SmDel)                                                                   \
-  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                           \
-  A(NAMED_OP, vfiModeFlushSmIs, VfiModeFlushSmIs, ("vfiModeVfpPortStatus", "macAddrSmHelper"),               \
-    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
-  A(NAMED_OP, newVfiModeFlushSm, NewVfiModeFlushSm, ("vfiModeVfpPortStatus", "macAddrSmHelper"),             \
-    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)   \
-  A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                         \
-  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                   \
-  A(OPERATION, vxlanVtiStatusSmDel, VxlanVtiStatusSmDel)                                                     \
-  A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                  \
-  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
-  A(NAMED_OP, vxlanHelperVniSmIs, VxlanHelperVniSmIs,                                                        \
-    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),          \
-    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,          \
-    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,        \
-    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                    \
-  A(NAMED_OP, newVxlanHelperVniSm, NewVxlanHelperVniSm,                                                      \
-    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),          \
-    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,          \
-    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,        \
-    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                    \
-  A(OPERATION, vxlanHelperVniSmDel, VxlanHelperVniSmDel)                                                     \
-  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                  \
-  A(OPERATION, ozoVxlanMacAddrSmIs, OzoVxlanMacAddrSmIs)                                                     \
-  A(OPERATION, newOzoVxlanMacAddrSm, NewOzoVxlanMacAddrSm)                                                   \
-  A(OPERATION, ozoVxlanMacAddrSmDel, OzoVxlanMacAddrSmDel)                                                   \
-  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                        \
-    ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                      \
-  A(OPERATION, ozoVxlanControllerMacAddrSmIs, OzoVxlanControllerMacAddrSmIs)                                 \
-  A(OPERATION, newOzoVxlanControllerMacAddrSm, NewOzoVxlanControllerMacAddrSm)                               \
-  A(OPERATION, ozoVxlanControllerMacAddrSmDel, OzoVxlanControllerMacAddrSmDel)                               \
-  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)            \
-  A(OPERATION, ozoVxlanBumStatusSmIs, OzoVxlanBumStatusSmIs)                                                 \
-  A(OPERATION, newOzoVxlanBumStatusSm, NewOzoVxlanBumStatusSm)                                               \
-  A(OPERATION, ozoVxlanBumStatusSmDel, OzoVxlanBumStatusSmDel)                                               \
-  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                  \
-  A(NAMED_OP, ozoVxlanCentralSmIs, OzoVxlanCentralSmIs, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)      \
-  A(NAMED_OP, newOzoVxlanCentralSm, NewOzoVxlanCentralSm, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)    \
-  A(OPERATION, ozoVxlanCentralSmDel, OzoVxlanCentralSmDel)                                                   \
-  A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                             \
-  A(OPERATION, ozoVniSmIs, OzoVniSmIs)                                                                       \
-  A(OPERATION, newOzoVniSm, NewOzoVniSm)                                                                     \
-  A(OPERATION, ozoVniSmDel, OzoVniSmDel)                                                                     \
-  A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                          \
-  A(NAMED_OP, ozoVtepSmIs, OzoVtepSmIs, ("tunnelConfig", "tunnelStatus"),                                    \
-    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
-  A(NAMED_OP, newOzoVtepSm, NewOzoVtepSm, ("tunnelConfig", "tunnelStatus"),                                  \
-    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
-  A(OPERATION, ozoVtepSmDel, OzoVtepSmDel)                                                                   \
-  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                           \
-  A(NAMED_OP, ozoVtepGroupSmIs, OzoVtepGroupSmIs, ("tunnelConfig", "tunnelStatus"),                          \
-    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
-  A(NAMED_OP, newOzoVtepGroupSm, NewOzoVtepGroupSm, ("tunnelConfig", "tunnelStatus"),                        \
-    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                            \
-  A(OPERATION, ozoVtepGroupSmDel, OzoVtepGroupSmDel)                                                         \
-  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>)  \
-  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)          \
-  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                     \
-  A(NAMED_OP, ozoL3IntfSmIs, OzoL3IntfSmIs,                                                                  \
-    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                      \
-    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                 \
-    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,   \
-    bool)                                                                                                    \
-  A(NAMED_OP, newOzoL3IntfSm, NewOzoL3IntfSm,                                                                \
-    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                      \
-    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                 \
-    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,   \
-    bool)                                                                                                    \
-  A(OPERATION, ozoL3IntfSmDel, OzoL3IntfSmDel)                                                               \
-  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                  \
-  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)             \
-  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                     \
-  A(NAMED_OP, subIntfPortVTSmIs, SubIntfPortVTSmIs, ("status"),                                              \
-    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                           \
-  A(NAMED_OP, newSubIntfPortVTSm, NewSubIntfPortVTSm, ("status"),                                            \
-    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                           \
-  A(OPERATION, subIntfPortVTSmDel, SubIntfPortVTSmDel)                                                       \
-  A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                        \
-  A(NAMED_OP, subIntfSmIs, SubIntfSmIs,                                                                      \
-    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus",          \
-     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock",         \
-     "fcsd"),                                                                                                \
-    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>,                     \
-    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>,                 \
-    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>,                    \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>,                \
-    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>,                               \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(NAMED_OP, newSubIntfSm, NewSubIntfSm,                                                                    \
-    ("commonData", "subIntfStatusDir", "subIntfConfigDir", "localConnectorInfoTable", "pwHwStatus",          \
-     "subIntfHwStatusDir", "hwIntVlanToTagStatusDir", "ozoL3IntfTable", "subIntfOzoHelper", "clock",         \
-     "fcsd"),                                                                                                \
-    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::Interface::SubIntfStatusDir const>,                     \
-    ::Qit::Ptr<::Interface::SubIntfConfigDir const>, ::Qit::Ptr<::Pseudowire::Status const>,                 \
-    ::Qit::Ptr<::OzoPw::PwHwStatus>, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>,                    \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, ::Qit::Ptr<::OzoL3Intf::Table const>,                \
-    ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, ::Qit::Ptr<::Qit::Clock const>,                               \
-    ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                                              \
-  A(OPERATION, subIntfSmDel, SubIntfSmDel)                                                                   \
-  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                   \
-  A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                     \
-  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)             \
-  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)             \
-  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)        \
-  A(SCALAR, pwHwStatus, PwHwStatus, ::Qit::Ptr<::OzoPw::PwHwStatus>)                                         \
-  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)     \
-  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                                \
-    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                      \
-  A(OPERATION, hwIntVlanToTagStatusDirDel, HwIntVlanToTagStatusDirDel)                                       \
-  A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                             \
-  A(NAMED_OP, flexCounterIs, FlexCounterIs, ("agent"), ::KeldaL2::UnicastAgentPtr)                           \
-  A(NAMED_OP, newFlexCounter, NewFlexCounter, ("agent"), ::KeldaL2::UnicastAgentPtr)                         \
-  A(OPERATION, flexCounterDel, FlexCounterDel)                                                               \
-  A(OPERATION, resetGlobals, ResetGlobals)                                                                   \
-  A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                             \
-  A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                   \
-  A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                 \
-  A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                       \
-  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                     \
-  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                         \
-  A(HSCALAR, modulesComplete, ModulesComplete)                                                               \
-  A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                 \
-  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                           \
-  A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                   \
-  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                       \
-  A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                               \
-  A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                     \
-  A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                       \
-  A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                           \
-  A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                           \
-  A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                 \
-  A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                  \
-  A(OPERATION, fapType, FapType)                                                                             \
-  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                 \
+#define KELDA_L2_UNICAST_AGENT_ATTRS(A)                                                                     \
+  A(OPERATION, doUpdateWarm, DoUpdateWarm)                                                                  \
+  A(NAMED_OP, doStage, DoStage, ("stageClass", "stage"), ::Qit::String8, ::Qit::String8)                    \
+  A(OPERATION, lagHelper, LagHelper)                                                                        \
+  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                \
+  A(NAMED_OP, preHandleModuleInsertion, PreHandleModuleInsertion, ("modInfo", "cop"),                       \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, postHandleModuleInsertion, PostHandleModuleInsertion, ("modInfo", "cop"),                     \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, postHandleModuleDeletion, PostHandleModuleDeletion, ("modInfo", "cop"),                       \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor)                                                  \
+  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                     \
+    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,         \
+    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                 \
+  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                       \
+  A(NAMED_OP, doAgentMountsComplete, DoAgentMountsComplete, ("mountStatus", "em"), ::Hivedb::MountStatus,   \
+    ::Qit::Ptr<::Hivedb::EntityManager>)                                                                    \
+  A(NAMED_OP, doAgentInit, DoAgentInit, ("mountGroup"), ::Qit::Ptr<::Hivedb::MountGroup>)                   \
+  A(PROPERTY, l2Agent, L2Agent, ::KeldaL2::KeldaL2AgentPtr)                                                 \
+  A(SCALAR, ethPhyIntfConfigDir, EthPhyIntfConfigDir, ::KeldaL2::HostRecordConst)                           \
+  A(SCALAR, ethPhyIntfStatusDir, EthPhyIntfStatusDir, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, ethIntfStatusDir, EthIntfStatusDir, ::KeldaL2::HostRecordConst)                                 \
+  A(VSCALAR, bridgingConfig, BridgingConfig, ::Qit::Ptr<::Bridging::Config const>)                          \
+  A(SCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                 \
+  A(SCALAR, quillBridgingStatus, QuillBridgingStatus, ::Qit::Ptr<::Quill::Bridging::Status>)                \
+  A(SCALAR, vlanXlateStatusDir, VlanXlateStatusDir, ::Qit::Ptr<::Bridging::VlanXlateStatusDir>)             \
+  A(VSCALAR, intfVlanIdData, IntfVlanIdData, ::Qit::Ptr<::Ozo::OzoIntfVlanIdData>)                          \
+  A(SCALAR, vfiModeVfpPortStatus, VfiModeVfpPortStatus,                                                     \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>)                                                 \
+  A(SCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                       \
+  A(SCALAR, vlanRoutingStatus, VlanRoutingStatus, ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>)           \
+  A(SCALAR, brTopoConfig, BrTopoConfig, ::Qit::Ptr<::Bridging::Topology::Config const>)                     \
+  A(SCALAR, brTopoStatus, BrTopoStatus, ::Qit::Ptr<::Bridging::Topology::Status>)                           \
+  A(SCALAR, brTopoInstStatus, BrTopoInstStatus, ::Qit::Ptr<::Bridging::Topology::Inst::Status>)             \
+  A(SCALAR, flushRequestDir, FlushRequestDir, ::KeldaL2::HostRecord)                                        \
+  A(SCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                              \
+  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
+  A(SCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir>)                            \
+  A(SCALAR, vlanPhyIntfStatusDir, VlanPhyIntfStatusDir,                                                     \
+    ::Qit::Ptr<::VlanPhyIntfStatusLib::VlanPhyIntfStatusDir>)                                               \
+  A(SCALAR, fsfStatus, FsfStatus, ::KeldaL2::HostRecordConst)                                               \
+  A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                    \
+  A(SCALAR, egrPortToPgId, EgrPortToPgId, ::Qit::Ptr<::Kelda::KeldaPortToPgId>)                             \
+  A(SCALAR, qosTrustStatusAllLocal, QosTrustStatusAllLocal, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatus>)    \
+  A(SCALAR, qosTrustStatusDir, QosTrustStatusDir, ::Qit::Ptr<::Qit::Dir>)                                   \
+  A(SCALAR, qosTrustStatusSm, QosTrustStatusSm, ::Qit::Ptr<::KeldaCommon::Qos::TrustStatusSm>)              \
+  A(NAMED_OP, qosTrustStatusSmIs, QosTrustStatusSmIs, ("dir", "trustStatus"), ::Qit::Ptr<::Qit::Dir const>, \
+    ::Ozo::MachineInput)                                                                                    \
+  A(NAMED_OP, newQosTrustStatusSm, NewQosTrustStatusSm, ("dir", "trustStatus"),                             \
+    ::Qit::Ptr<::Qit::Dir const>, ::Ozo::MachineInput)                                                      \
+  A(OPERATION, qosTrustStatusSmDel, QosTrustStatusSmDel)                                                    \
+  A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)       \
+  A(VSCALAR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>) \
+  A(SCALAR, vxlanConfigDir, VxlanConfigDir, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, vxlanStatusDir, VxlanStatusDir, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, vtiStatusDir, VtiStatusDir, ::Qit::Ptr<::Vxlan::VtiStatusDir const>)                            \
+  A(SCALAR, vxlanHwStatusDir, VxlanHwStatusDir, ::Qit::Ptr<::Vxlan::VxlanHwStatusDir>)                      \
+  A(SCALAR, ozoVxlanHwHerVtepStatusDir, OzoVxlanHwHerVtepStatusDir,                                         \
+    ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanHwHerVtepStatusDir const>)                                             \
+  A(SCALAR, tunnelConfigDir, TunnelConfigDir, ::Qit::Ptr<::Ozo::OzoTunnelConfigDir>)                        \
+  A(SCALAR, tunnelStatusDir, TunnelStatusDir, ::Qit::Ptr<::Ozo::OzoTunnelStatusDir const>)                  \
+  A(SCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3Config>)                             \
+  A(SCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3Status>)                             \
+  A(SCALAR, controllerStatusBaseDir, ControllerStatusBaseDir, ::Qit::Ptr<::Qit::Dir const>)                 \
+  A(SCALAR, orraStateBaseDir, OrraStateBaseDir, ::Qit::Ptr<::Qit::Dir const>)                               \
+  A(SCALAR, orraStateClientView, OrraStateClientView, ::KeldaL2::HostRecord)                                \
+  A(SCALAR, vxlanCntrlConfig, VxlanCntrlConfig, ::KeldaL2::HostRecordConst)                                 \
+  A(SCALAR, mlagVxlanStatus, MlagVxlanStatus, ::KeldaL2::HostRecordConst)                                   \
+  A(SCALAR, evpnMacTable, EvpnMacTable, ::KeldaL2::HostRecordConst)                                         \
+  A(SCALAR, wupDebugConfig, WupDebugConfig, ::Qit::Ptr<::Wup::DebugConfig const>)                           \
+  A(SCALAR, l2RibInputDir, L2RibInputDir, ::Qit::Ptr<::Qit::Dir>)                                           \
+  A(SCALAR, localDynamicSde, LocalDynamicSde, ::Qit::Ptr<::L2Rib::SourceDirEntry>)                          \
+  A(SCALAR, localDynamicHostTable, LocalDynamicHostTable, ::Qit::Ptr<::L2Rib::HostInput>)                   \
+  A(SCALAR, l2RibOutput, L2RibOutput, ::Qit::Ptr<::L2Rib::HostOutput const>)                                \
+  A(SCALAR, l2RibFloodSet, L2RibFloodSet, ::KeldaL2::HostRecordConst)                                       \
+  A(SCALAR, vxlanInfo, VxlanInfo, ::Qit::Ptr<::Ozo::VXLAN::OzoVxlanInfo>)                                   \
+  A(SCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir>)                 \
+  A(SCALAR, vtepConfigDir, VtepConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepConfigDir>)                          \
+  A(SCALAR, vtepStatusDir, VtepStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepStatusDir>)                          \
+  A(SCALAR, vtepGroupConfigDir, VtepGroupConfigDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupConfigDir>)           \
+  A(SCALAR, vtepGroupStatusDir, VtepGroupStatusDir, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupStatusDir>)           \
+  A(SCALAR, vtepEvent, VtepEvent, ::Qit::Ptr<::Ozo::VXLAN::VtepEvent>)                                      \
+  A(SCALAR, ozoVtepGroupConfigDir, OzoVtepGroupConfigDir, ::KeldaL2::HostRecord)                            \
+  A(SCALAR, ozoVtepGroupStatusDir, OzoVtepGroupStatusDir, ::KeldaL2::HostRecordConst)                       \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                                \
+  A(SCALAR, dot1xHostTable, Dot1xHostTable, ::KeldaL2::HostRecordConst)                                     \
+  A(SCALAR, dot1xHelper, Dot1xHelper, ::Qit::Ptr<::KeldaL2::KeldaL2Dot1xHelper>)                            \
+  A(SCALAR, dot1xStatus, Dot1xStatus, ::KeldaL2::HostRecordConst)                                           \
+  A(SCALAR, writerShim, WriterShim, ::Qit::Ptr<::KeldaL2::WriterFdbStatusSm>)                               \
+  A(NAMED_OP, writerShimIs, WriterShimIs, ("bridgingStatus", "quillBridgingStatus"),                        \
+    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                            \
+  A(NAMED_OP, newWriterShim, NewWriterShim, ("bridgingStatus", "quillBridgingStatus"),                      \
+    ::Qit::Ptr<::Bridging::Status const>, ::Qit::Ptr<::Quill::Bridging::Status>)                            \
+  A(OPERATION, writerShimDel, WriterShimDel)                                                                \
+  A(SCALAR, macAddrSmHelper, MacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                \
+  A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                          \
+  A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
+  A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
+  A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
+  A(OPERATION, l2WupShutdownSmIs, L2WupShutdownSmIs)                                                        \
+  A(OPERATION, newL2WupShutdownSm, NewL2WupShutdownSm)                                                      \
+  A(OPERATION, l2WupShutdownSmDel, L2WupShutdownSmDel)                                                      \
+  A(SCALAR, switchIntfSm, SwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                          \
+  A(NAMED_OP, switchIntfSmIs, SwitchIntfSmIs, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,       \
+    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                       \
+  A(NAMED_OP, newSwitchIntfSm, NewSwitchIntfSm, ("clock", "svpConfig"), ::Qit::Ptr<::Qit::Clock const>,     \
+    ::Qit::Ptr<::KeldaL2::SvpConfig>)                                                                       \
+  A(OPERATION, switchIntfSmDel, SwitchIntfSmDel)                                                            \
+  A(SCALAR, vlanMappingSm, VlanMappingSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                        \
+  A(NAMED_OP, vlanMappingSmIs, VlanMappingSmIs, KELDAL2_NAMED_INPUTS(KELDAL2_VLAN_MAPPING_SM_INPUTS))       \
+  A(NAMED_OP, newVlanMappingSm, NewVlanMappingSm, KELDAL2_NAMED_INPUTS(KELDAL2_VLAN_MAPPING_SM_INPUTS))     \
+  A(OPERATION, vlanMappingSmDel, VlanMappingSmDel)                                                          \
+  A(SCALAR, flowVlanXlateSm, FlowVlanXlateSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
+  A(NAMED_OP, flowVlanXlateSmIs, FlowVlanXlateSmIs,                                                         \
+    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                         \
+    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)     \
+  A(NAMED_OP, newFlowVlanXlateSm, NewFlowVlanXlateSm,                                                       \
+    ("config", "status", "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir"),                         \
+    ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>,           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)     \
+  A(OPERATION, flowVlanXlateSmDel, FlowVlanXlateSmDel)                                                      \
+  A(SCALAR, topoLibState, TopoLibState, ::Qit::Ptr<::Topology::Library::LibState>)                          \
+  A(SCALAR, topoLibSm, TopoLibSm, ::Qit::Ptr<::Topology::Library::LibSm>)                                   \
+  A(SCALAR, topologyStatusLibSm, TopologyStatusLibSm, ::Qit::Ptr<::Topology::Library::TopologyStatusLibSm>) \
+  A(OPERATION, topologyStatusLibSmIs, TopologyStatusLibSmIs)                                                \
+  A(OPERATION, newTopologyStatusLibSm, NewTopologyStatusLibSm)                                              \
+  A(OPERATION, topologyStatusLibSmDel, TopologyStatusLibSmDel)                                              \
+  A(SCALAR, vlanStatusLibSm, VlanStatusLibSm, ::Qit::Ptr<::VlanStatusLib::LibSm>)                           \
+  A(SCALAR, vlanPhyIntfStatusLibSm, VlanPhyIntfStatusLibSm, ::Qit::Ptr<::VlanPhyIntfStatusLib::LibHwLagSm>) \
+  A(SCALAR, vlanPhyIntfSm, VlanPhyIntfSm, ::Qit::Ptr<::Ozo::VlanPhyIntfSm>)                                 \
+  A(OPERATION, vlanPhyIntfSmIs, VlanPhyIntfSmIs)                                                            \
+  A(OPERATION, newVlanPhyIntfSm, NewVlanPhyIntfSm)                                                          \
+  A(OPERATION, vlanPhyIntfSmDel, VlanPhyIntfSmDel)                                                          \
+  A(SCALAR, topoHelper, TopoHelper, ::Qit::Ptr<::KeldaL2::TopoHelper>)                                      \
+  A(NAMED_OP, topoHelperIs, TopoHelperIs, ("macAddrSmHelper"),                                              \
+    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                          \
+  A(NAMED_OP, newTopoHelper, NewTopoHelper, ("macAddrSmHelper"),                                            \
+    ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)                                                          \
+  A(OPERATION, topoHelperDel, TopoHelperDel)                                                                \
+  A(SCALAR, stpSm, StpSm, ::Qit::Ptr<::KeldaL2::StpSm>)                                                     \
+  A(OPERATION, stpSmIs, StpSmIs)                                                                            \
+  A(OPERATION, newStpSm, NewStpSm)                                                                          \
+  A(OPERATION, stpSmDel, StpSmDel)                                                                          \
+  A(SCALAR, macTable, MacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                                           \
+  A(COLL, portStatus, PortStatus, ::KeldaL2::KeldaModPortHashMap, ::KeldaCentral::KeldaModPort,             \
+    ::Qit::Ptr<::KeldaL2::KeldaPortStatus>)                                                                 \
+  A(CHILD, portStatusDir, PortStatusDir, ::KeldaL2::KeldaPortStatusDir)                                     \
+  A(SCALAR, eventQueueSm, EventQueueSm, ::Qit::Ptr<::KeldaL2::KeldaL2EventQueueSm>)                         \
+  A(OPERATION, eventQueueSmIs, EventQueueSmIs)                                                              \
+  A(OPERATION, newEventQueueSm, NewEventQueueSm)                                                            \
+  A(OPERATION, eventQueueSmDel, EventQueueSmDel)                                                            \
+  A(SCALAR, eventQueue, EventQueue, ::Qit::Ptr<::Ozo::OzoEventQueue>)                                       \
+  A(SCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus>)                        \
+  A(SCALAR, routerMacTable, RouterMacTable, ::Qit::Ptr<::OzoTypes::MacTable>)                               \
+  A(SCALAR, swTunnelGroupIdManager, SwTunnelGroupIdManager, ::Qit::Ptr<::Ozo::SwTunnelGroupIdManager>)      \
+  A(OPERATION, swTunnelGroupIdManagerIs, SwTunnelGroupIdManagerIs)                                          \
+  A(OPERATION, newSwTunnelGroupIdManager, NewSwTunnelGroupIdManager)                                        \
+  A(OPERATION, swTunnelGroupIdManagerDel, SwTunnelGroupIdManagerDel)                                        \
+  A(SCALAR, macAddrSm, MacAddrSm, ::Qit::Ptr<::Ozo::MacAddrSm>)                                             \
+  A(OPERATION, macAddrSmIs, MacAddrSmIs)                                                                    \
+  A(OPERATION, newMacAddrSm, NewMacAddrSm)                                                                  \
+  A(OPERATION, macAddrSmDel, MacAddrSmDel)                                                                  \
+  A(SCALAR, mcastMacAddrSm, McastMacAddrSm, ::Qit::Ptr<::KeldaL2::McastMacAddrSm>)                          \
+  A(OPERATION, mcastMacAddrSmIs, McastMacAddrSmIs)                                                          \
+  A(OPERATION, newMcastMacAddrSm, NewMcastMacAddrSm)                                                        \
+  A(OPERATION, mcastMacAddrSmDel, McastMacAddrSmDel)                                                        \
+  A(SCALAR, l2LagHelper, L2LagHelper, ::Qit::Ptr<::KeldaL2::L2AgentLagHelper>)                              \
+  A(OPERATION, l2LagHelperIs, L2LagHelperIs)                                                                \
+  A(OPERATION, newL2LagHelper, NewL2LagHelper)                                                              \
+  A(OPERATION, l2LagHelperDel, L2LagHelperDel)                                                              \
+  A(SCALAR, l2VirtualPortDir, L2VirtualPortDir, ::Qit::Ptr<::KeldaCentral::VirtualPortListDir>)             \
+  A(SCALAR, l2McIndexDir, L2McIndexDir, ::Qit::Ptr<::KeldaCentral::McIndexDir>)                             \
+  A(SCALAR, vlanToTopoDir, VlanToTopoDir, ::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>)                 \
+  A(SCALAR, vfiL3Status, VfiL3Status, ::Qit::Ptr<::KeldaCentral::VfiL3Status const>)                        \
+  A(SCALAR, vfiConfigDir, VfiConfigDir, ::Qit::Ptr<::KeldaL2::VfiConfigDir>)                                \
+  A(SCALAR, vfiStatusDir, VfiStatusDir, ::Qit::Ptr<::KeldaL2::VfiStatusDir>)                                \
+  A(OPERATION, vfiTableSize, VfiTableSize)                                                                  \
+  A(SCALAR, vfiManager, VfiManager, ::Qit::Ptr<::KeldaL2::VfiManagerIf>)                                    \
+  A(NAMED_OP, vfiManagerIs, VfiManagerIs, KELDAL2_NAMED_INPUTS(KELDAL2_VFI_MANAGER_INPUTS))                 \
+  A(NAMED_OP, newVfiManager, NewVfiManager, KELDAL2_NAMED_INPUTS(KELDAL2_VFI_MANAGER_INPUTS))               \
+  A(OPERATION, vfiManagerDel, VfiManagerDel)                                                                \
+  A(OPERATION, svpTableSize, SvpTableSize)                                                                  \
+  A(SCALAR, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                         \
+  A(SCALAR, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                         \
+  A(SCALAR, svpManager, SvpManager, ::Qit::Ptr<::KeldaL2::SvpManagerIf>)                                    \
+  A(NAMED_OP, svpManagerIs, SvpManagerIs, KELDAL2_NAMED_INPUTS(KELDAL2_SVP_MANAGER_INPUTS))                 \
+  A(NAMED_OP, newSvpManager, NewSvpManager, KELDAL2_NAMED_INPUTS(KELDAL2_SVP_MANAGER_INPUTS))               \
+  A(OPERATION, svpManagerDel, SvpManagerDel)                                                                \
+  A(SCALAR, svpShimConfig, SvpShimConfig, ::Qit::Ptr<::KeldaCentral::SvpShimConfig const>)                  \
+  A(SCALAR, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                        \
+  A(SCALAR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>)  \
+  A(SCALAR, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)  \
+  A(SCALAR, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                   \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>)                                                   \
+  A(SCALAR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir>)     \
+  A(SCALAR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)     \
+  A(SCALAR, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)     \
+  A(SCALAR, vlanSvpConfigDir, VlanSvpConfigDir, ::Qit::Ptr<::KeldaL2::VlanSvpConfigDir>)                    \
+  A(SCALAR, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                    \
+  A(OPERATION, vlanXlateTableSize, VlanXlateTableSize)                                                      \
+  A(SCALAR, vlanXlateManager, VlanXlateManager, ::Qit::Ptr<::KeldaL2::VlanXlateManagerIf>)                  \
+  A(NAMED_OP, vlanXlateManagerIs, VlanXlateManagerIs,                                                       \
+    KELDAL2_NAMED_INPUTS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS))                                                \
+  A(NAMED_OP, newVlanXlateManager, NewVlanXlateManager,                                                     \
+    KELDAL2_NAMED_INPUTS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS))                                                \
+  A(OPERATION, vlanXlateManagerDel, VlanXlateManagerDel)                                                    \
+  A(SCALAR, egrVlanXlateVxlanVfiConfigDir, EgrVlanXlateVxlanVfiConfigDir,                                   \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir>)                                                   \
+  A(SCALAR, egrVlanXlateVxlanVfiStatusDir, EgrVlanXlateVxlanVfiStatusDir,                                   \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>)                                                   \
+  A(SCALAR, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                       \
+  A(SCALAR, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                           \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>)                                                       \
+  A(SCALAR, egrVxlanVlanXlateStatusDir, EgrVxlanVlanXlateStatusDir,                                         \
+    ::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>)                                                      \
+  A(SCALAR, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                           \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                       \
+  A(SCALAR, egrVlanXlateDvpVlanStatusDir, EgrVlanXlateDvpVlanStatusDir,                                     \
+    ::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>)                                                    \
+  A(SCALAR, fxL2VlanXlateConfig, FxL2VlanXlateConfig, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateConfig const>)     \
+  A(SCALAR, fxL2VlanXlateStatus, FxL2VlanXlateStatus, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)           \
+  A(OPERATION, egrVlanXlateTableSize, EgrVlanXlateTableSize)                                                \
+  A(SCALAR, egrVlanXlateManager, EgrVlanXlateManager, ::Qit::Ptr<::KeldaL2::EgrVlanXlateManagerIf>)         \
+  A(NAMED_OP, egrVlanXlateManagerIs, EgrVlanXlateManagerIs,                                                 \
+    KELDAL2_NAMED_INPUTS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS))                                            \
+  A(NAMED_OP, newEgrVlanXlateManager, NewEgrVlanXlateManager,                                               \
+    KELDAL2_NAMED_INPUTS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS))                                            \
+  A(OPERATION, egrVlanXlateManagerDel, EgrVlanXlateManagerDel)                                              \
+  A(OPERATION, ivtapTableSize, IvtapTableSize)                                                              \
+  A(OPERATION, evtapTableSize, EvtapTableSize)                                                              \
+  A(SCALAR, vtapManager, VtapManager, ::Qit::Ptr<::KeldaL2::VtapManagerIf>)                                 \
+  A(NAMED_OP, vtapManagerIs, VtapManagerIs, KELDAL2_NAMED_INPUTS(KELDAL2_VTAP_MANAGER_INPUTS))              \
+  A(NAMED_OP, newVtapManager, NewVtapManager, KELDAL2_NAMED_INPUTS(KELDAL2_VTAP_MANAGER_INPUTS))            \
+  A(OPERATION, vtapManagerDel, VtapManagerDel)                                                              \
+  A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
+  A(NAMED_OP, newCmdRingManager, NewCmdRingManager,                                                         \
+    ("chipInfo", "moduleMax", "fabricOffset", "schanHdrVer"), ::KeldaCentral::ChipInfo, ::Qit::U16,         \
+    ::Qit::U16, ::Qit::U32)                                                                                 \
+  A(OPERATION, cmdRingManagerDel, CmdRingManagerDel)                                                        \
+  A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)               \
+  A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)         \
+  A(SCALAR, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                 \
+  A(OPERATION, nativeVlanListIs, NativeVlanListIs)                                                          \
+  A(OPERATION, newNativeVlanList, NewNativeVlanList)                                                        \
+  A(OPERATION, nativeVlanListDel, NativeVlanListDel)                                                        \
+  A(SCALAR, vxlanSwitchIntfSm, VxlanSwitchIntfSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                \
+  A(NAMED_OP, vxlanSwitchIntfSmIs, VxlanSwitchIntfSmIs, ("nativeVlanList"),                                 \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                         \
+  A(NAMED_OP, newVxlanSwitchIntfSm, NewVxlanSwitchIntfSm, ("nativeVlanList"),                               \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                         \
+  A(OPERATION, vxlanSwitchIntfSmDel, VxlanSwitchIntfSmDel)                                                  \
+  A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                 \
+  A(OPERATION, helperVtepDel, HelperVtepDel)                                                                \
+  A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                    \
+  A(OPERATION, helperVniDel, HelperVniDel)                                                                  \
+  A(SCALAR, vxlanL2Sm, VxlanL2Sm, ::Qit::Ptr<::KeldaL2::VxlanL2SmIf>)                                       \
+  A(NAMED_OP, vxlanL2SmIs, VxlanL2SmIs, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                           \
+    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
+  A(NAMED_OP, newVxlanL2Sm, NewVxlanL2Sm, ("vxlanVtiStatusSm", "vxlanHelperVniSm"),                         \
+    ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                     \
+  A(OPERATION, vxlanL2SmDel, VxlanL2SmDel)                                                                  \
+  A(SCALAR, vfiModeFlushSm, VfiModeFlushSm, ::Qit::Ptr<::KeldaL2::VfiModeFlushSm>)                          \
+  A(NAMED_OP, vfiModeFlushSmIs, VfiModeFlushSmIs, ("vfiModeVfpPortStatus", "macAddrSmHelper"),              \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)  \
+  A(NAMED_OP, newVfiModeFlushSm, NewVfiModeFlushSm, ("vfiModeVfpPortStatus", "macAddrSmHelper"),            \
+    ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)  \
+  A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                        \
+  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
+  A(OPERATION, vxlanVtiStatusSmDel, VxlanVtiStatusSmDel)                                                    \
+  A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                 \
+  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
+  A(NAMED_OP, vxlanHelperVniSmIs, VxlanHelperVniSmIs,                                                       \
+    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),         \
+    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,         \
+    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,       \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                   \
+  A(NAMED_OP, newVxlanHelperVniSm, NewVxlanHelperVniSm,                                                     \
+    ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),         \
+    ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,         \
+    ::Qit::Ptr<::KeldaL3::VlanRoutingStatus const>, ::Qit::U32, ::Qit::Ptr<::Bridging::Config const>,       \
+    ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList const>)                                                   \
+  A(OPERATION, vxlanHelperVniSmDel, VxlanHelperVniSmDel)                                                    \
+  A(SCALAR, ozoVxlanMacAddrSm, OzoVxlanMacAddrSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanMacAddrSm>)                 \
+  A(OPERATION, ozoVxlanMacAddrSmIs, OzoVxlanMacAddrSmIs)                                                    \
+  A(OPERATION, newOzoVxlanMacAddrSm, NewOzoVxlanMacAddrSm)                                                  \
+  A(OPERATION, ozoVxlanMacAddrSmDel, OzoVxlanMacAddrSmDel)                                                  \
+  A(SCALAR, ozoVxlanControllerMacAddrSm, OzoVxlanControllerMacAddrSm,                                       \
+    ::Qit::Ptr<::Ozo::VXLAN::VxlanControllerMacAddrSm>)                                                     \
+  A(OPERATION, ozoVxlanControllerMacAddrSmIs, OzoVxlanControllerMacAddrSmIs)                                \
+  A(OPERATION, newOzoVxlanControllerMacAddrSm, NewOzoVxlanControllerMacAddrSm)                              \
+  A(OPERATION, ozoVxlanControllerMacAddrSmDel, OzoVxlanControllerMacAddrSmDel)                              \
+  A(SCALAR, ozoVxlanBumStatusSm, OzoVxlanBumStatusSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanBumStatusSm>)           \
+  A(OPERATION, ozoVxlanBumStatusSmIs, OzoVxlanBumStatusSmIs)                                                \
+  A(OPERATION, newOzoVxlanBumStatusSm, NewOzoVxlanBumStatusSm)                                              \
+  A(OPERATION, ozoVxlanBumStatusSmDel, OzoVxlanBumStatusSmDel)                                              \
+  A(SCALAR, ozoVxlanCentralSm, OzoVxlanCentralSm, ::Qit::Ptr<::Ozo::VXLAN::VxlanCentralSm>)                 \
+  A(NAMED_OP, ozoVxlanCentralSmIs, OzoVxlanCentralSmIs, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)     \
+  A(NAMED_OP, newOzoVxlanCentralSm, NewOzoVxlanCentralSm, ("vxlanStatusDir"), ::KeldaL2::HostRecordConst)   \
+  A(OPERATION, ozoVxlanCentralSmDel, OzoVxlanCentralSmDel)                                                  \
+  A(SCALAR, ozoVniSm, OzoVniSm, ::Qit::Ptr<::Ozo::VXLAN::VniSm>)                                            \
+  A(OPERATION, ozoVniSmIs, OzoVniSmIs)                                                                      \
+  A(OPERATION, newOzoVniSm, NewOzoVniSm)                                                                    \
+  A(OPERATION, ozoVniSmDel, OzoVniSmDel)                                                                    \
+  A(SCALAR, ozoVtepSm, OzoVtepSm, ::Qit::Ptr<::Ozo::VXLAN::VtepSm>)                                         \
+  A(NAMED_OP, ozoVtepSmIs, OzoVtepSmIs, ("tunnelConfig", "tunnelStatus"),                                   \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                           \
+  A(NAMED_OP, newOzoVtepSm, NewOzoVtepSm, ("tunnelConfig", "tunnelStatus"),                                 \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                           \
+  A(OPERATION, ozoVtepSmDel, OzoVtepSmDel)                                                                  \
+  A(SCALAR, ozoVtepGroupSm, OzoVtepGroupSm, ::Qit::Ptr<::Ozo::VXLAN::VtepGroupSm>)                          \
+  A(NAMED_OP, ozoVtepGroupSmIs, OzoVtepGroupSmIs, ("tunnelConfig", "tunnelStatus"),                         \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                           \
+  A(NAMED_OP, newOzoVtepGroupSm, NewOzoVtepGroupSm, ("tunnelConfig", "tunnelStatus"),                       \
+    ::Qit::Ptr<::Ozo::OzoTunnelConfig>, ::Qit::Ptr<::Ozo::OzoTunnelStatus const>)                           \
+  A(OPERATION, ozoVtepGroupSmDel, OzoVtepGroupSmDel)                                                        \
+  A(SCALAR, recircFeatureStatus, RecircFeatureStatus, ::Qit::Ptr<::Lag::Recirc::RecircFeatureStatus const>) \
+  A(SCALAR, vlanIntfStatusDir, VlanIntfStatusDir, ::Qit::Ptr<::Interface::VlanIntfStatusDir const>)         \
+  A(SCALAR, ozoL3IntfSm, OzoL3IntfSm, ::Qit::Ptr<::OzoL3Intf::ConfigSm>)                                    \
+  A(NAMED_OP, ozoL3IntfSmIs, OzoL3IntfSmIs,                                                                 \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                     \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,  \
+    bool)                                                                                                   \
+  A(NAMED_OP, newOzoL3IntfSm, NewOzoL3IntfSm,                                                               \
+    ("activity", "bridgingConfig", "vlanIntfStatusDir", "l3IndexDir", "table", "flag"),                     \
+    ::Qit::Ptr<::Qit::ActivityConfig>, ::Qit::Ptr<::Bridging::Config const>,                                \
+    ::Qit::Ptr<::Interface::VlanIntfStatusDir const>, ::Ozo::MachineInput, ::Qit::Ptr<::OzoL3Intf::Table>,  \
+    bool)                                                                                                   \
+  A(OPERATION, ozoL3IntfSmDel, OzoL3IntfSmDel)                                                              \
+  A(SCALAR, ozoL3IntfTable, OzoL3IntfTable, ::Qit::Ptr<::OzoL3Intf::Table>)                                 \
+  A(SCALAR, keldaVTPortStatus, KeldaVTPortStatus, ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)            \
+  A(SCALAR, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>)                    \
+  A(NAMED_OP, subIntfPortVTSmIs, SubIntfPortVTSmIs, ("status"),                                             \
+    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                          \
+  A(NAMED_OP, newSubIntfPortVTSm, NewSubIntfPortVTSm, ("status"),                                           \
+    ::Qit::Ptr<::KeldaCentral::KeldaVTPortStatus>)                                                          \
+  A(OPERATION, subIntfPortVTSmDel, SubIntfPortVTSmDel)                                                      \
+  A(SCALAR, subIntfSm, SubIntfSm, ::Qit::Ptr<::KeldaL2::SubIntfSmIf>)                                       \
+  A(NAMED_OP, subIntfSmIs, SubIntfSmIs, KELDAL2_NAMED_INPUTS(KELDAL2_SUB_INTF_SM_INPUTS))                   \
+  A(NAMED_OP, newSubIntfSm, NewSubIntfSm, KELDAL2_NAMED_INPUTS(KELDAL2_SUB_INTF_SM_INPUTS))                 \
+  A(OPERATION, subIntfSmDel, SubIntfSmDel)                                                                  \
+  A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                  \
+  A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                    \
+  A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)            \
+  A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)            \
+  A(SCALAR, localConnectorInfoTable, LocalConnectorInfoTable, ::Qit::Ptr<::Pseudowire::Status const>)       \
+  A(SCALAR, pwHwStatus, PwHwStatus, ::Qit::Ptr<::OzoPw::PwHwStatus>)                                        \
+  A(SCALAR, subIntfHwStatusDir, SubIntfHwStatusDir, ::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>)    \
+  A(SCALAR, hwIntVlanToTagStatusDir, HwIntVlanToTagStatusDir,                                               \
+    ::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>)                                                     \
+  A(OPERATION, hwIntVlanToTagStatusDirDel, HwIntVlanToTagStatusDirDel)                                      \
+  A(SCALAR, flexCounter, FlexCounter, ::Qit::Ptr<::KeldaL2::KeldaL2FlexCounter>)                            \
+  A(NAMED_OP, flexCounterIs, FlexCounterIs, ("agent"), ::KeldaL2::UnicastAgentPtr)                          \
+  A(NAMED_OP, newFlexCounter, NewFlexCounter, ("agent"), ::KeldaL2::UnicastAgentPtr)                        \
+  A(OPERATION, flexCounterDel, FlexCounterDel)                                                              \
+  A(OPERATION, resetGlobals, ResetGlobals)                                                                  \
+  A(OPERATION, areGlobalsReset, AreGlobalsReset)                                                            \
+  A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
+  A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
+  A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
+  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                    \
+  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                        \
+  A(HSCALAR, modulesComplete, ModulesComplete)                                                              \
+  A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
+  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                          \
+  A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                  \
+  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                      \
+  A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                              \
+  A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                    \
+  A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                      \
+  A(SCALAR, moduleMask, ModuleMask, ::Qit::U64, 0)                                                          \
+  A(SCALAR, offsetMask, OffsetMask, ::Qit::U64, 0)                                                          \
+  A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
+  A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                 \
+  A(OPERATION, fapType, FapType)                                                                            \
+  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                \
   A(OPERATION, doUnicastAgentCleanup, DoUnicastAgentCleanup)
 // The generated setters of the seven VSCALAR inputs override the sub-agent face's; the device cannot mark
 // them `override`.
@@ -1028,92 +930,22 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // switched off), stores the new one and switches its notifications on (the tag-action profile manager's
   // are not switched); a manager that cannot be made is the range error "null ValidPtr". `xDel` takes the
   // manager out and returns it (null when none), the reactor managers switched off.
-  Qit::Ptr<VfiManagerIf> vfiManagerIs(
-      Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-      Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
-      Qit::Ptr<VfiStatusDir> const& vfiStatusDir, Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
-      Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
-      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
-  Qit::Ptr<VfiManagerIf> newVfiManager(
-      Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-      Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status,
-      Qit::Ptr<VfiStatusDir> const& vfiStatusDir, Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
-      Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
-      Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<VfiManagerIf> vfiManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VFI_MANAGER_INPUTS));
+  Qit::Ptr<VfiManagerIf> newVfiManager(KELDAL2_INPUT_PARAMS(KELDAL2_VFI_MANAGER_INPUTS));
   Qit::Ptr<VfiManagerIf> vfiManagerDel();
-  Qit::Ptr<SvpManagerIf> svpManagerIs(
-      Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
-      Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
-      Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
-      Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
-  Qit::Ptr<SvpManagerIf> newSvpManager(
-      Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
-      Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
-      Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
-      Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData);
+  Qit::Ptr<SvpManagerIf> svpManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_SVP_MANAGER_INPUTS));
+  Qit::Ptr<SvpManagerIf> newSvpManager(KELDAL2_INPUT_PARAMS(KELDAL2_SVP_MANAGER_INPUTS));
   Qit::Ptr<SvpManagerIf> svpManagerDel();
-  Qit::Ptr<VlanXlateManagerIf> vlanXlateManagerIs(
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
-      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-      Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-      Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-      Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-      Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-      Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
-  Qit::Ptr<VlanXlateManagerIf> newVlanXlateManager(
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
-      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-      Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-      Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-      Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-      Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-      Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip);
+  Qit::Ptr<VlanXlateManagerIf> vlanXlateManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS));
+  Qit::Ptr<VlanXlateManagerIf> newVlanXlateManager(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS));
   Qit::Ptr<VlanXlateManagerIf> vlanXlateManagerDel();
   Qit::Ptr<EgrVlanXlateManagerIf> egrVlanXlateManagerIs(
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-      Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
-      Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
-      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-      Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-      Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-      Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-      Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
+      KELDAL2_INPUT_PARAMS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS));
   Qit::Ptr<EgrVlanXlateManagerIf> newEgrVlanXlateManager(
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-      Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
-      Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
-      Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-      Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-      Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-      Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-      Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-      Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-      Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-      Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip);
+      KELDAL2_INPUT_PARAMS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS));
   Qit::Ptr<EgrVlanXlateManagerIf> egrVlanXlateManagerDel();
-  Qit::Ptr<VtapManagerIf> vtapManagerIs(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize);
-  Qit::Ptr<VtapManagerIf> newVtapManager(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize);
+  Qit::Ptr<VtapManagerIf> vtapManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS));
+  Qit::Ptr<VtapManagerIf> newVtapManager(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS));
   Qit::Ptr<VtapManagerIf> vtapManagerDel();
   // The command ring's manager over one chip's information and the module limits; never stored here (the
   // chip insertion stores it). Its remover only takes it out.
@@ -1130,18 +962,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<UnicastFeatureSmIf> newSwitchIntfSm(Qit::Ptr<Qit::Clock const> const& clock,
                                                Qit::Ptr<SvpConfig> const& svpConfig);
   Qit::Ptr<UnicastFeatureSmIf> switchIntfSmDel();
-  Qit::Ptr<UnicastFeatureSmIf> vlanMappingSmIs(
-      Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-      Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
-  Qit::Ptr<UnicastFeatureSmIf> newVlanMappingSm(
-      Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-      Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-      Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-      Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-      Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir);
+  Qit::Ptr<UnicastFeatureSmIf> vlanMappingSmIs(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_MAPPING_SM_INPUTS));
+  Qit::Ptr<UnicastFeatureSmIf> newVlanMappingSm(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_MAPPING_SM_INPUTS));
   Qit::Ptr<UnicastFeatureSmIf> vlanMappingSmDel();
   Qit::Ptr<UnicastFeatureSmIf> flowVlanXlateSmIs(
       Qit::Ptr<FxL2VlanXlateConfig const> const& config, Qit::Ptr<FxL2VlanXlateStatus> const& status,
@@ -1200,28 +1022,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmIs(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
   Qit::Ptr<UnicastFeatureSmIf> newSubIntfPortVTSm(Qit::Ptr<KeldaCentral::KeldaVTPortStatus> const& status);
   Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSmDel();
-  Qit::Ptr<SubIntfSmIf> subIntfSmIs(
-      Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-      Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-      Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-      Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-      Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-      Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-      Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-      Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-      Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
-  Qit::Ptr<SubIntfSmIf> newSubIntfSm(
-      Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-      Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-      Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-      Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-      Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-      Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-      Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-      Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-      Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
-      Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd);
+  Qit::Ptr<SubIntfSmIf> subIntfSmIs(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_SM_INPUTS));
+  Qit::Ptr<SubIntfSmIf> newSubIntfSm(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_SM_INPUTS));
   Qit::Ptr<SubIntfSmIf> subIntfSmDel();
   // The flex-counter owner, a plain helper (never switched on or off here): kept (one change counted) while
   // it works for the agent given, else a new one made for that agent replaces it. Its remover takes it out.

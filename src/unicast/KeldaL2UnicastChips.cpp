@@ -179,135 +179,48 @@ KELDA_UNICAST_MANAGER(EgrVlanXlateManagerIf, egrVlanXlateManager, EgrVlanXlateMa
 KELDA_UNICAST_MANAGER(VtapManagerIf, vtapManager, VtapManager, vtap, false)
 #undef KELDA_UNICAST_MANAGER
 
-Qit::Ptr<VfiManagerIf> UnicastAgent::vfiManagerIs(
-    Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-    Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status, Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
-    Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
-    Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-    Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
-    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
-  return keepOrMakeVfiManager({vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, mcIndexDir,
-                               vlanToTopoDir, vniInfo, vniIngressCounterStatus, vniEgressCounterStatus,
-                               commonSmData});
+Qit::Ptr<VfiManagerIf> UnicastAgent::vfiManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VFI_MANAGER_INPUTS)) {
+  return keepOrMakeVfiManager({KELDAL2_INPUT_NAMES(KELDAL2_VFI_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<VfiManagerIf> UnicastAgent::newVfiManager(
-    Qit::U32 vfiTableSize, Qit::Ptr<VfiConfigDir> const& vfiConfigDir,
-    Qit::Ptr<KeldaCentral::VfiL3Status const> const& vfiL3Status, Qit::Ptr<VfiStatusDir> const& vfiStatusDir,
-    Qit::Ptr<KeldaCentral::McIndexDir> const& mcIndexDir,
-    Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> const& vlanToTopoDir,
-    Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,
-    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniIngressCounterStatus,
-    Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> const& vniEgressCounterStatus,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
-  return makeVfiManager({vfiTableSize, vfiConfigDir, vfiL3Status, vfiStatusDir, mcIndexDir, vlanToTopoDir,
-                         vniInfo, vniIngressCounterStatus, vniEgressCounterStatus, commonSmData});
+Qit::Ptr<VfiManagerIf> UnicastAgent::newVfiManager(KELDAL2_INPUT_PARAMS(KELDAL2_VFI_MANAGER_INPUTS)) {
+  return makeVfiManager({KELDAL2_INPUT_NAMES(KELDAL2_VFI_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<SvpManagerIf> UnicastAgent::svpManagerIs(
-    Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
-    Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
-    Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
-    Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
-  return keepOrMakeSvpManager(
-      {svpTableSize, svpConfig, svpStatus, svpShimStatus, trustStatus, vtepCounterStatus, commonSmData});
+Qit::Ptr<SvpManagerIf> UnicastAgent::svpManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_SVP_MANAGER_INPUTS)) {
+  return keepOrMakeSvpManager({KELDAL2_INPUT_NAMES(KELDAL2_SVP_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<SvpManagerIf> UnicastAgent::newSvpManager(
-    Qit::U32 svpTableSize, Qit::Ptr<SvpConfig const> const& svpConfig, Qit::Ptr<SvpStatus> const& svpStatus,
-    Qit::Ptr<KeldaCentral::SvpShimStatus> const& svpShimStatus,
-    Qit::Ptr<KeldaCommon::Qos::TrustStatus const> const& trustStatus,
-    Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> const& vtepCounterStatus,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& commonSmData) {
-  return makeSvpManager(
-      {svpTableSize, svpConfig, svpStatus, svpShimStatus, trustStatus, vtepCounterStatus, commonSmData});
+Qit::Ptr<SvpManagerIf> UnicastAgent::newSvpManager(KELDAL2_INPUT_PARAMS(KELDAL2_SVP_MANAGER_INPUTS)) {
+  return makeSvpManager({KELDAL2_INPUT_NAMES(KELDAL2_SVP_MANAGER_INPUTS)});
 }
 
 Qit::Ptr<VlanXlateManagerIf> UnicastAgent::vlanXlateManagerIs(
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-    Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-    Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-    Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-    Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
-  return keepOrMakeVlanXlateManager({fcsd, tblSize, vlanXlateSvpConfigDir, portVlanXlateStatusDir,
-                                     vlanXlateDipConfigDir, vlanXlateDipStatusDir, portVlanXlateConfigDir,
-                                     portVlanXlateInverseConfigDir, vlanSvpConfigDir, vlanSvpStatusDir,
-                                     vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip});
+    KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS)) {
+  return keepOrMakeVlanXlateManager({KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_MANAGER_INPUTS)});
 }
 
 Qit::Ptr<VlanXlateManagerIf> UnicastAgent::newVlanXlateManager(
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-    Qit::Ptr<VlanXlateDipConfigDir const> const& vlanXlateDipConfigDir,
-    Qit::Ptr<VlanXlateDipStatusDir> const& vlanXlateDipStatusDir,
-    Qit::Ptr<PortVlanXlateConfigDir const> const& portVlanXlateConfigDir,
-    Qit::Ptr<PortVlanXlateInverseConfigDir const> const& portVlanXlateInverseConfigDir,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<VlanXlateSvpVlanStatusDir> const& vlanXlateSvpVlanStatusDir, bool multichip) {
-  return makeVlanXlateManager({fcsd, tblSize, vlanXlateSvpConfigDir, portVlanXlateStatusDir,
-                               vlanXlateDipConfigDir, vlanXlateDipStatusDir, portVlanXlateConfigDir,
-                               portVlanXlateInverseConfigDir, vlanSvpConfigDir, vlanSvpStatusDir,
-                               vlanStatusDir, vlanXlateSvpVlanStatusDir, multichip});
+    KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS)) {
+  return makeVlanXlateManager({KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_MANAGER_INPUTS)});
 }
 
 Qit::Ptr<EgrVlanXlateManagerIf> UnicastAgent::egrVlanXlateManagerIs(
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-    Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
-    Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-    Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-    Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
-  return keepOrMakeEgrVlanXlateManager(
-      {fcsd, tblSize, keyShift, egrVlanXlateVxlanVfiConfigDir, egrVlanXlateVxlanVfiStatusDir,
-       vlanXlateSvpConfigDir, egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir,
-       egrVxlanVlanXlateStatusDir, vlanStatusDir, egrVlanXlateDvpVlanStatusDir, egrPortToPgId,
-       vlanSvpConfigDir, vlanSvpStatusDir, multichip});
+    KELDAL2_INPUT_PARAMS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS)) {
+  return keepOrMakeEgrVlanXlateManager({KELDAL2_INPUT_NAMES(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS)});
 }
 
 Qit::Ptr<EgrVlanXlateManagerIf> UnicastAgent::newEgrVlanXlateManager(
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd, Qit::U32 tblSize, Qit::U32 keyShift,
-    Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> const& egrVlanXlateVxlanVfiConfigDir,
-    Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> const& egrVlanXlateVxlanVfiStatusDir,
-    Qit::Ptr<VlanXlateSvpConfigDir const> const& vlanXlateSvpConfigDir,
-    Qit::Ptr<EgrPortVlanXlateConfigDir const> const& egrPortVlanXlateConfigDir,
-    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir,
-    Qit::Ptr<EgrVxlanVlanXlateStatusDir> const& egrVxlanVlanXlateStatusDir,
-    Qit::Ptr<Bridging::VlanStatusDir const> const& vlanStatusDir,
-    Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> const& egrVlanXlateDvpVlanStatusDir,
-    Qit::Ptr<Kelda::KeldaPortToPgId> const& egrPortToPgId,
-    Qit::Ptr<VlanSvpConfigDir const> const& vlanSvpConfigDir,
-    Qit::Ptr<VlanSvpStatusDir> const& vlanSvpStatusDir, bool multichip) {
-  return makeEgrVlanXlateManager({fcsd, tblSize, keyShift, egrVlanXlateVxlanVfiConfigDir,
-                                  egrVlanXlateVxlanVfiStatusDir, vlanXlateSvpConfigDir,
-                                  egrPortVlanXlateConfigDir, egrPortVlanXlateStatusDir,
-                                  egrVxlanVlanXlateStatusDir, vlanStatusDir, egrVlanXlateDvpVlanStatusDir,
-                                  egrPortToPgId, vlanSvpConfigDir, vlanSvpStatusDir, multichip});
+    KELDAL2_INPUT_PARAMS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS)) {
+  return makeEgrVlanXlateManager({KELDAL2_INPUT_NAMES(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<VtapManagerIf> UnicastAgent::vtapManagerIs(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize) {
-  return keepOrMakeVtapManager({ivtapTableSize, evtapTableSize});
+Qit::Ptr<VtapManagerIf> UnicastAgent::vtapManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS)) {
+  return keepOrMakeVtapManager({KELDAL2_INPUT_NAMES(KELDAL2_VTAP_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<VtapManagerIf> UnicastAgent::newVtapManager(Qit::U32 ivtapTableSize, Qit::U32 evtapTableSize) {
-  return makeVtapManager({ivtapTableSize, evtapTableSize});
+Qit::Ptr<VtapManagerIf> UnicastAgent::newVtapManager(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS)) {
+  return makeVtapManager({KELDAL2_INPUT_NAMES(KELDAL2_VTAP_MANAGER_INPUTS)});
 }
 
 Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo,

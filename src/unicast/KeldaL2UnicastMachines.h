@@ -29,6 +29,7 @@
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/SubIntf.h"
 #include "svp/KeldaL2SvpRecords.h"
+#include "unicast/KeldaL2UnicastInputList.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
@@ -77,15 +78,34 @@ class VxlanL2StateTakerIf {
 class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
 
+// The inputs of the VLAN mapping machine and of the sub-interface machine, in the order their accessors take
+// them, one list a machine (see KeldaL2UnicastInputList.h). The sub-interface machine's record holds the
+// common data through the pointer interfaces the factory reads.
+#define KELDAL2_VLAN_MAPPING_SM_INPUTS(FIRST, NEXT)                                         \
+  FIRST(::Qit::Ptr<::Qit::Clock const>, clock)                                              \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>, portVlanXlateConfigDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, egrPortVlanXlateConfigDir)         \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>, portVlanXlateInverseConfigDir) \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, portVlanXlateStatusDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, egrPortVlanXlateStatusDir)
+
+#define KELDAL2_SUB_INTF_SM_INPUTS(FIRST, NEXT)                                     \
+  FIRST(::Qit::Ptr<::Ozo::OzoCommonSmData>, commonData)                             \
+  NEXT(::Qit::Ptr<::Interface::SubIntfStatusDir const>, subIntfStatusDir)           \
+  NEXT(::Qit::Ptr<::Interface::SubIntfConfigDir const>, subIntfConfigDir)           \
+  NEXT(::Qit::Ptr<::Pseudowire::Status const>, localConnectorInfoTable)             \
+  NEXT(::Qit::Ptr<::OzoPw::PwHwStatus>, pwHwStatus)                                 \
+  NEXT(::Qit::Ptr<::Interface::Hardware::SubIntfStatusDir>, subIntfHwStatusDir)     \
+  NEXT(::Qit::Ptr<::Ozo::SubIntfIntVlanToTagMapStatusDir>, hwIntVlanToTagStatusDir) \
+  NEXT(::Qit::Ptr<::OzoL3Intf::Table const>, ozoL3IntfTable)                        \
+  NEXT(::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>, subIntfOzoHelper)                 \
+  NEXT(::Qit::Ptr<::Qit::Clock const>, clock)                                       \
+  NEXT(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, fcsd)
+
 // What each machine is made with, in the order its builder takes it; the factory reads the agent's common
 // data, bridging configuration and other attributes from the agent itself.
 struct VlanMappingSmArgs {
-  Qit::Ptr<Qit::Clock const> clock;
-  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir;
-  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
-  Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
-  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
-  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VLAN_MAPPING_SM_INPUTS)
   bool operator==(VlanMappingSmArgs const&) const = default;
 };
 struct FlowVlanXlateArgs {

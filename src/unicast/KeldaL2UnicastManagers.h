@@ -32,6 +32,7 @@
 #include "Records/BridgingVlanStatus.h"
 #include "Records/KeldaPortToPgId.h"
 #include "svp/KeldaL2SvpRecords.h"
+#include "unicast/KeldaL2UnicastInputList.h"
 #include "vfi/KeldaL2VfiRecords.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
@@ -62,71 +63,89 @@ class EgrVlanXlateManagerIf : public VlanXlateManagerIf {};
 // The tag-action profile manager.
 class VtapManagerIf : public UnicastModuleManagerIf {};
 
+// Each manager's inputs in the order its builder takes them, one list a manager (see
+// KeldaL2UnicastInputList.h): its record below, the agent's `xIs` and `newX` and their by-name forms are all
+// written from it.
+#define KELDAL2_VFI_MANAGER_INPUTS(FIRST, NEXT)                                             \
+  FIRST(::Qit::U32, vfiTableSize)                                                           \
+  NEXT(::Qit::Ptr<::KeldaL2::VfiConfigDir>, vfiConfigDir)                                   \
+  NEXT(::Qit::Ptr<::KeldaCentral::VfiL3Status const>, vfiL3Status)                          \
+  NEXT(::Qit::Ptr<::KeldaL2::VfiStatusDir>, vfiStatusDir)                                   \
+  NEXT(::Qit::Ptr<::KeldaCentral::McIndexDir>, mcIndexDir)                                  \
+  NEXT(::Qit::Ptr<::KeldaVlanTopo::VlanToTopoDir const>, vlanToTopoDir)                     \
+  NEXT(::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>, vniInfo)                                 \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>, vniIngressCounterStatus) \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus const>, vniEgressCounterStatus)  \
+  NEXT(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, commonSmData)
+
+#define KELDAL2_SVP_MANAGER_INPUTS(FIRST, NEXT)                                        \
+  FIRST(::Qit::U32, svpTableSize)                                                      \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpConfig const>, svpConfig)                              \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpStatus>, svpStatus)                                    \
+  NEXT(::Qit::Ptr<::KeldaCentral::SvpShimStatus>, svpShimStatus)                       \
+  NEXT(::Qit::Ptr<::KeldaCommon::Qos::TrustStatus const>, trustStatus)                 \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus const>, vtepCounterStatus) \
+  NEXT(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, commonSmData)
+
+#define KELDAL2_VLAN_XLATE_MANAGER_INPUTS(FIRST, NEXT)                                            \
+  FIRST(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, fcsd)                         \
+  NEXT(::Qit::U32, tblSize)                                                                       \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, vlanXlateSvpConfigDir)                 \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, portVlanXlateStatusDir)                     \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir const>, vlanXlateDipConfigDir)                 \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>, vlanXlateDipStatusDir)                       \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir const>, portVlanXlateConfigDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>, portVlanXlateInverseConfigDir) \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, vlanSvpConfigDir)                           \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, vlanSvpStatusDir)                                 \
+  NEXT(::Qit::Ptr<::Bridging::VlanStatusDir const>, vlanStatusDir)                                \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>, vlanXlateSvpVlanStatusDir)               \
+  NEXT(bool, multichip)
+
+#define KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS(FIRST, NEXT)                                        \
+  FIRST(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, fcsd)                         \
+  NEXT(::Qit::U32, tblSize)                                                                       \
+  NEXT(::Qit::U32, keyShift)                                                                      \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiConfigDir const>, egrVlanXlateVxlanVfiConfigDir) \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrVlanXlateVxlanVfiStatusDir>, egrVlanXlateVxlanVfiStatusDir)       \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanXlateSvpConfigDir const>, vlanXlateSvpConfigDir)                 \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir const>, egrPortVlanXlateConfigDir)         \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, egrPortVlanXlateStatusDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrVxlanVlanXlateStatusDir>, egrVxlanVlanXlateStatusDir)             \
+  NEXT(::Qit::Ptr<::Bridging::VlanStatusDir const>, vlanStatusDir)                                \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrVlanXlateDvpVlanStatusDir>, egrVlanXlateDvpVlanStatusDir)         \
+  NEXT(::Qit::Ptr<::Kelda::KeldaPortToPgId>, egrPortToPgId)                                       \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanSvpConfigDir const>, vlanSvpConfigDir)                           \
+  NEXT(::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>, vlanSvpStatusDir)                                 \
+  NEXT(bool, multichip)
+
+#define KELDAL2_VTAP_MANAGER_INPUTS(FIRST, NEXT) \
+  FIRST(::Qit::U32, ivtapTableSize)              \
+  NEXT(::Qit::U32, evtapTableSize)
+
 // What each manager is made with, every input in the order its builder takes it: the agent's accessor
 // (`vfiManagerIs` and its kin) passes its arguments here unchanged, and keeps a held manager only while these
 // equal the ones it was made with (the same object for a pointer, the same value for a number or flag).
 struct VfiManagerArgs {
-  Qit::U32 vfiTableSize = 0;
-  Qit::Ptr<VfiConfigDir> vfiConfigDir;
-  Qit::Ptr<KeldaCentral::VfiL3Status const> vfiL3Status;
-  Qit::Ptr<VfiStatusDir> vfiStatusDir;
-  Qit::Ptr<KeldaCentral::McIndexDir> mcIndexDir;
-  Qit::Ptr<KeldaVlanTopo::VlanToTopoDir const> vlanToTopoDir;
-  Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> vniInfo;
-  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniIngressCounterStatus;
-  Qit::Ptr<Ozo::FlexCounter::VniFlexCounterStatus const> vniEgressCounterStatus;
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> commonSmData;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VFI_MANAGER_INPUTS)
   bool operator==(VfiManagerArgs const&) const = default;
 };
 struct SvpManagerArgs {
-  Qit::U32 svpTableSize = 0;
-  Qit::Ptr<SvpConfig const> svpConfig;
-  Qit::Ptr<SvpStatus> svpStatus;
-  Qit::Ptr<KeldaCentral::SvpShimStatus> svpShimStatus;
-  Qit::Ptr<KeldaCommon::Qos::TrustStatus const> trustStatus;
-  Qit::Ptr<Ozo::FlexCounter::VtepFlexCounterStatus const> vtepCounterStatus;
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> commonSmData;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_SVP_MANAGER_INPUTS)
   bool operator==(SvpManagerArgs const&) const = default;
 };
 struct VlanXlateManagerArgs {
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
-  Qit::U32 tblSize = 0;
-  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
-  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
-  Qit::Ptr<VlanXlateDipConfigDir const> vlanXlateDipConfigDir;
-  Qit::Ptr<VlanXlateDipStatusDir> vlanXlateDipStatusDir;
-  Qit::Ptr<PortVlanXlateConfigDir const> portVlanXlateConfigDir;
-  Qit::Ptr<PortVlanXlateInverseConfigDir const> portVlanXlateInverseConfigDir;
-  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
-  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
-  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
-  Qit::Ptr<VlanXlateSvpVlanStatusDir> vlanXlateSvpVlanStatusDir;
-  bool multichip = false;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VLAN_XLATE_MANAGER_INPUTS)
   bool operator==(VlanXlateManagerArgs const&) const = default;
 };
 struct EgrVlanXlateManagerArgs {
-  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> fcsd;
-  Qit::U32 tblSize = 0;
-  Qit::U32 keyShift = 0;
-  Qit::Ptr<EgrVlanXlateVxlanVfiConfigDir const> egrVlanXlateVxlanVfiConfigDir;
-  Qit::Ptr<EgrVlanXlateVxlanVfiStatusDir> egrVlanXlateVxlanVfiStatusDir;
-  Qit::Ptr<VlanXlateSvpConfigDir const> vlanXlateSvpConfigDir;
-  Qit::Ptr<EgrPortVlanXlateConfigDir const> egrPortVlanXlateConfigDir;
-  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
-  Qit::Ptr<EgrVxlanVlanXlateStatusDir> egrVxlanVlanXlateStatusDir;
-  Qit::Ptr<Bridging::VlanStatusDir const> vlanStatusDir;
-  Qit::Ptr<EgrVlanXlateDvpVlanStatusDir> egrVlanXlateDvpVlanStatusDir;
-  Qit::Ptr<Kelda::KeldaPortToPgId> egrPortToPgId;
-  Qit::Ptr<VlanSvpConfigDir const> vlanSvpConfigDir;
-  Qit::Ptr<VlanSvpStatusDir> vlanSvpStatusDir;
-  bool multichip = false;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_EGR_VLAN_XLATE_MANAGER_INPUTS)
   bool operator==(EgrVlanXlateManagerArgs const&) const = default;
 };
 // The tag-action profile manager's two table sizes; its factory also hands it the agent's chip
 // configuration (`miscConfig`) after its start-up.
 struct VtapManagerArgs {
-  Qit::U32 ivtapTableSize = 0;
-  Qit::U32 evtapTableSize = 0;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VTAP_MANAGER_INPUTS)
   bool operator==(VtapManagerArgs const&) const = default;
 };
 

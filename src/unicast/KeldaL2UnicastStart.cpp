@@ -190,24 +190,12 @@ Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newSwitchIntfSm(Qit::Ptr<Qit::Clock c
 }
 
 Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::vlanMappingSmIs(
-    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-    Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
-  return keepOrMakeVlanMappingSm({clock, portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
-                                  portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
-                                  egrPortVlanXlateStatusDir});
+    KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_MAPPING_SM_INPUTS)) {
+  return keepOrMakeVlanMappingSm({KELDAL2_INPUT_NAMES(KELDAL2_VLAN_MAPPING_SM_INPUTS)});
 }
 Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::newVlanMappingSm(
-    Qit::Ptr<Qit::Clock const> const& clock, Qit::Ptr<PortVlanXlateConfigDir> const& portVlanXlateConfigDir,
-    Qit::Ptr<EgrPortVlanXlateConfigDir> const& egrPortVlanXlateConfigDir,
-    Qit::Ptr<PortVlanXlateInverseConfigDir> const& portVlanXlateInverseConfigDir,
-    Qit::Ptr<PortVlanXlateStatusDir> const& portVlanXlateStatusDir,
-    Qit::Ptr<EgrPortVlanXlateStatusDir> const& egrPortVlanXlateStatusDir) {
-  return makeVlanMappingSm({clock, portVlanXlateConfigDir, egrPortVlanXlateConfigDir,
-                            portVlanXlateInverseConfigDir, portVlanXlateStatusDir,
-                            egrPortVlanXlateStatusDir});
+    KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_MAPPING_SM_INPUTS)) {
+  return makeVlanMappingSm({KELDAL2_INPUT_NAMES(KELDAL2_VLAN_MAPPING_SM_INPUTS)});
 }
 
 Qit::Ptr<UnicastFeatureSmIf> UnicastAgent::flowVlanXlateSmIs(
@@ -315,17 +303,7 @@ KELDA_UNICAST_KEEP_OR_MAKE(SubIntfSmIf, subIntfSm, SubIntfSm, SubIntfSmArgs, tru
 namespace {
 
 // The sub-interface machine's eleven inputs in its builder's order, as the factory takes them.
-SubIntfSmArgs subIntfSmArgs(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-                            Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-                            Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-                            Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-                            Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-                            Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-                            Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-                            Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-                            Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper,
-                            Qit::Ptr<Qit::Clock const> const& clock,
-                            Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
+SubIntfSmArgs subIntfSmArgs(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_SM_INPUTS)) {
   return {Qit::Ptr<Qit::PtrInterface>(commonData.ptr()),
           subIntfStatusDir,
           subIntfConfigDir,
@@ -341,35 +319,11 @@ SubIntfSmArgs subIntfSmArgs(Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
 
 }  // namespace
 
-Qit::Ptr<SubIntfSmIf> UnicastAgent::subIntfSmIs(
-    Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
-  return keepOrMakeSubIntfSm(subIntfSmArgs(
-      commonData, subIntfStatusDir, subIntfConfigDir, localConnectorInfoTable, pwHwStatus, subIntfHwStatusDir,
-      hwIntVlanToTagStatusDir, ozoL3IntfTable, subIntfOzoHelper, clock, fcsd));
+Qit::Ptr<SubIntfSmIf> UnicastAgent::subIntfSmIs(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_SM_INPUTS)) {
+  return keepOrMakeSubIntfSm(subIntfSmArgs(KELDAL2_INPUT_NAMES(KELDAL2_SUB_INTF_SM_INPUTS)));
 }
-Qit::Ptr<SubIntfSmIf> UnicastAgent::newSubIntfSm(
-    Qit::Ptr<Ozo::OzoCommonSmData> const& commonData,
-    Qit::Ptr<Interface::SubIntfStatusDir const> const& subIntfStatusDir,
-    Qit::Ptr<Interface::SubIntfConfigDir const> const& subIntfConfigDir,
-    Qit::Ptr<Pseudowire::Status const> const& localConnectorInfoTable,
-    Qit::Ptr<OzoPw::PwHwStatus> const& pwHwStatus,
-    Qit::Ptr<Interface::Hardware::SubIntfStatusDir> const& subIntfHwStatusDir,
-    Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const& hwIntVlanToTagStatusDir,
-    Qit::Ptr<OzoL3Intf::Table const> const& ozoL3IntfTable,
-    Qit::Ptr<SubIntfOzoHelperIf> const& subIntfOzoHelper, Qit::Ptr<Qit::Clock const> const& clock,
-    Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& fcsd) {
-  return makeSubIntfSm(subIntfSmArgs(commonData, subIntfStatusDir, subIntfConfigDir, localConnectorInfoTable,
-                                     pwHwStatus, subIntfHwStatusDir, hwIntVlanToTagStatusDir, ozoL3IntfTable,
-                                     subIntfOzoHelper, clock, fcsd));
+Qit::Ptr<SubIntfSmIf> UnicastAgent::newSubIntfSm(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_SM_INPUTS)) {
+  return makeSubIntfSm(subIntfSmArgs(KELDAL2_INPUT_NAMES(KELDAL2_SUB_INTF_SM_INPUTS)));
 }
 
 Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmIs(
