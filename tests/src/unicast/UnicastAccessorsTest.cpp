@@ -395,6 +395,16 @@ std::string byName(UnicastAgent* agent, char const* member, Items items) {
   }
 }
 
+// An expected text of "" stands for an object: any result but none and no type error.
+void expectResult(std::string const& got, std::string const& expected) {
+  if (expected.empty()) {
+    EXPECT_NE(got, "null");
+    EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
+  } else {
+    EXPECT_EQ(got, expected);
+  }
+}
+
 Items vfiItems(VfiManagerArgs const& a) {
   return {v(a.vfiTableSize),
           v(a.vfiConfigDir),
@@ -877,12 +887,7 @@ TEST(UnicastVxlanHelperAccessors,
     std::size_t const lists = made.lists;
     std::size_t const machines = made.switchIntf.size();
     std::string const got = byName(agent, r.member, r.args);
-    if (r.result.empty()) {
-      EXPECT_NE(got, "null");
-      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
-    } else {
-      EXPECT_EQ(got, r.result);
-    }
+    expectResult(got, r.result);
     EXPECT_EQ(made.lists, lists + r.lists);
     EXPECT_EQ(made.switchIntf.size(), machines + r.machines);
   }
@@ -965,12 +970,7 @@ TEST(UnicastVxlanHelperAccessors, theVniBridgingHelperIsKeptOverItsSixArgumentsA
     SCOPED_TRACE(r.member);
     std::size_t const before = made.size();
     std::string const got = byName(&agent, r.member, r.args);
-    if (r.result.empty()) {
-      EXPECT_NE(got, "null");
-      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
-    } else {
-      EXPECT_EQ(got, r.result);
-    }
+    expectResult(got, r.result);
     EXPECT_EQ(made.size(), before + r.builds);
   }
   EXPECT_EQ(made.back().vfiForwarding, 1u);
@@ -1264,12 +1264,7 @@ TEST(UnicastVxlanMachineAccessors, theMachinesWithArgumentsAreReachableByNameWit
   for (Row const& r : rows) {
     SCOPED_TRACE(r.member);
     std::string const got = byName(agent, r.member, r.args);
-    if (r.result.empty()) {
-      EXPECT_NE(got, "null");
-      EXPECT_EQ(got.find("mismatch"), std::string::npos) << got;
-    } else {
-      EXPECT_EQ(got, r.result);
-    }
+    expectResult(got, r.result);
     EXPECT_TRUE(r.after());
   }
 }
