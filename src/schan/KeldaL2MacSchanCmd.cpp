@@ -722,16 +722,8 @@ Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::
   auto const lag = a.at<KeldaCentral::KeldaLag>(9, "lag");
   auto const memId = a.at<L2MemRegId>(10, "memId");
   auto const vxlInfo = a.at<VxlanInfo>(11, "vxlInfo");
-  L2EntryFields const fields{.mac = macaddr,
-                             .vlanId = vlanId,
-                             .entryType = entryType,
-                             .mcId = mcId,
-                             .classId = classId,
-                             .portType = portType,
-                             .sp = sp,
-                             .lag = lag,
-                             .vxlInfo = vxlInfo};
-  return keldaMacAddSchanCmdFactory(hver, fields, cmdmask, memId);
+  return keldaMacAddSchanCmdFactory(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp,
+                                    lag, memId, vxlInfo);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {

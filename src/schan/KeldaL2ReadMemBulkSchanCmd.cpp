@@ -340,33 +340,35 @@ Qit::Ptr<Qit::GenericIf> KeldaMacTblReadSchanCmd::qitReflectOp(Qit::GenericIf::A
   }
 }
 
+namespace {
+
+// The nine fields of a bulk read by name, from the list's item `first` on, read in the list's order (a
+// designated initializer runs in order): a missing or ill-typed argument is reported as the first one that
+// is.
+BulkReadFields bulkReadFieldsAt(Qit::Reflect::ListArgs const& a, std::size_t first) {
+  return {.cmdmask = a.at<SchanAccel::Fapmask>(first, "cmdmask"),
+          .dmaAddr = a.at<std::uint32_t>(first + 1, "dmaAddr"),
+          .pos = a.at<std::uint32_t>(first + 2, "pos"),
+          .count = a.at<std::uint32_t>(first + 3, "count"),
+          .chipModel = a.at<std::uint32_t>(first + 4, "chipModel"),
+          .memId = a.at<L2MemRegId>(first + 5, "memId"),
+          .modId = a.at<KeldaCentral::ModId>(first + 6, "modId"),
+          .dmabuf = a.at<std::uint8_t*>(first + 7, "dmabuf"),
+          .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(first + 8, "schanAccelSm")};
+}
+
+}  // namespace
+
 Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "ReadMemBulkSchanCmd", 9);
-  return readMemBulkSchanCmdFactory(
-      {.cmdmask = a.at<SchanAccel::Fapmask>(0, "cmdmask"),
-       .dmaAddr = a.at<std::uint32_t>(1, "dmaAddr"),
-       .pos = a.at<std::uint32_t>(2, "pos"),
-       .count = a.at<std::uint32_t>(3, "count"),
-       .chipModel = a.at<std::uint32_t>(4, "chipModel"),
-       .memId = a.at<L2MemRegId>(5, "memId"),
-       .modId = a.at<KeldaCentral::ModId>(6, "modId"),
-       .dmabuf = a.at<std::uint8_t*>(7, "dmabuf"),
-       .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(8, "schanAccelSm")});
+  return readMemBulkSchanCmdFactory(bulkReadFieldsAt(a, 0));
 }
 
 Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
   Qit::Reflect::ListArgs const a(args, "KeldaMacTblReadSchanCmd", 11);
   // Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
   auto const hver = a.at<std::uint32_t>(0, "hver");
-  BulkReadFields const fields{.cmdmask = a.at<SchanAccel::Fapmask>(1, "cmdmask"),
-                              .dmaAddr = a.at<std::uint32_t>(2, "dmaAddr"),
-                              .pos = a.at<std::uint32_t>(3, "pos"),
-                              .count = a.at<std::uint32_t>(4, "count"),
-                              .chipModel = a.at<std::uint32_t>(5, "chipModel"),
-                              .memId = a.at<L2MemRegId>(6, "memId"),
-                              .modId = a.at<KeldaCentral::ModId>(7, "modId"),
-                              .dmabuf = a.at<std::uint8_t*>(8, "dmabuf"),
-                              .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm")};
+  BulkReadFields const fields = bulkReadFieldsAt(a, 1);
   return keldaMacTblReadSchanCmdFactory(hver, fields, a.at<KeldaSchanMacProgrammerIf*>(10, "programmer"));
 }
 

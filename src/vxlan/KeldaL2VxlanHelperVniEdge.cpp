@@ -180,28 +180,22 @@ void handleKeldaIntfToVp(VxlanHelperVniSm* h, Nexo::IntfId const& intf, bool tag
   Mlag::Status const* mlag = h->mlagStatus().ptr();
   bool const peerLink =
       mlag && (mlag->mlagState() == 3 || mlag->mlagState() == 4) && mlag->peerLinkIntf() == intf;
-  VfiEdgeVportConfigEntry entry(key, vp,
-                                {.cmlFlags = cmlNone,
-                                 .classId = kEdgeClassId,
-                                 .srcModid = 0,
-                                 .srcPort = 0,
-                                 .peerLinkSvp = false,
-                                 .ipv4Enabled = true,
-                                 .ipv6Enabled = true});
+  // The peer link carries its source module and port; any other interface none.
+  Source src;
   if (peerLink) {
     QTRACE(vxlanSmTrace(), 3,
            "handleKeldaIntfToVp"
                << " mlag peer link intf: " << intf);
-    Source const src = sourceOf(intf, true, fcsd);
-    entry = VfiEdgeVportConfigEntry(key, vp,
-                                    {.cmlFlags = cmlNone,
-                                     .classId = kPeerLinkClassId,
-                                     .srcModid = src.modid,
-                                     .srcPort = src.port,
-                                     .peerLinkSvp = true,
-                                     .ipv4Enabled = true,
-                                     .ipv6Enabled = true});
+    src = sourceOf(intf, true, fcsd);
   }
+  VfiEdgeVportConfigEntry entry(key, vp,
+                                {.cmlFlags = cmlNone,
+                                 .classId = peerLink ? kPeerLinkClassId : kEdgeClassId,
+                                 .srcModid = src.modid,
+                                 .srcPort = src.port,
+                                 .peerLinkSvp = peerLink,
+                                 .ipv4Enabled = true,
+                                 .ipv6Enabled = true});
   entry.trustStatusIs(h->getPortTrustStatus(intf));
   entry.cmlFlagsIs(h->getCmlFlags(intf));
   h->svpConfig()->vfiEdgeVportConfigIs(entry);

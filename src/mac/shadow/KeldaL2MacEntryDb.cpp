@@ -8,6 +8,7 @@
 
 #include "Qit/Assert.h"
 #include "Qit/Exception.h"
+#include "Qit/Ptr.h"
 #include "Qit/Trace.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
 
@@ -32,7 +33,7 @@ void sameVlan(Bridging::VlanId given, Bridging::VlanId current) {
 
 // The indexes of a node that may change them: a node no longer held by them refuses.
 MacEntryDb* attachedDb(MacEntryDb* db) {
-  if (db == nullptr) Qit::throwRangeException("null ValidPtr");
+  if (db == nullptr) Qit::throwNullValidPtr();
   return db;
 }
 
