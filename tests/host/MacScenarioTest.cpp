@@ -21,6 +21,24 @@ KeldaHost::RunResult play(std::string const& text) {
 
 using KeldaHostTest::has;
 
+// A scenario to play, and the one a --warm run plays next on the chips the first left (none when empty).
+struct PlayCase {
+  char const* what;
+  std::string scenario;
+  std::string warmProcess = "";
+};
+
+template <std::size_t N>
+void playEach(PlayCase const (&cases)[N]) {
+  for (auto const& c : cases) {
+    auto r = play(c.scenario);
+    EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
+    if (c.warmProcess.empty()) continue;
+    auto warm = KeldaHostTest::play(c.warmProcess, true, KELDAL2_PLUGIN_PATH, "mac.json");
+    EXPECT_EQ(warm.exitStatus(), 0) << c.what << "\n" << warm.summaryTable();
+  }
+}
+
 TEST(MacScenario, framesAreLearnedOnTheIngressChipAndCountedPerChip) {
   auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "steps": [
@@ -138,12 +156,7 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
   std::string const chips = R"("chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}])";
   std::string const a = R"({"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"})";
   std::string const b = R"({"vlan": 20, "mac": "00:1c:73:ff:00:02", "interface": "Ethernet0/2"})";
-  struct Case {
-    char const* what;
-    std::string scenario;
-    std::string warmProcess = "";  // played next by a --warm run on the chips the first left
-  };
-  Case const cases[] = {
+  PlayCase const cases[] = {
       {"configured at the start", "{" + chips + R"(, "staticMacs": [)" + a + R"(],
          "steps": [{"advance": 1}, {"expect": {"softwareMacs": 1, "macTablesAgree": true, "macsPresent": [)" +
                                       a + R"(]}}]})"},
@@ -168,13 +181,7 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
            a + "," + b + R"(],
                      "chipCounts": {"0": {"l2Inserts": 1, "l2Deletes": 0}, "1": {"l2Inserts": 1, "l2Deletes": 0}}}}]})"},
   };
-  for (auto const& c : cases) {
-    auto r = play(c.scenario);
-    EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
-    if (c.warmProcess.empty()) continue;
-    auto warm = KeldaHostTest::play(c.warmProcess, true, KELDAL2_PLUGIN_PATH, "mac.json");
-    EXPECT_EQ(warm.exitStatus(), 0) << c.what << "\n" << warm.summaryTable();
-  }
+  playEach(cases);
 }
 
 // Each interface the scenario's traffic and static MACs name in a VLAN is published as a tagged member of
@@ -374,12 +381,7 @@ TEST(MacScenario, learningOffOnAPortIsKeptAcrossBothKindsOfWarmRestart) {
   auto frame = [](char const* src) {
     return std::string(R"({"traffic": {"module": 0, "port": 3, "vlan": 10, "src": ")") + src + R"("}})";
   };
-  struct Case {
-    char const* what;
-    std::string scenario;
-    std::string warmProcess = "";  // played next by a --warm run on the chips the first left
-  };
-  Case const cases[] = {
+  PlayCase const cases[] = {
       {"turned off, then a warm restart in process, then on", "{" + chips + R"(, "steps": [{"advance": 1},
          {"portLearning": {"interface": "Ethernet0/3", "enabled": false}},
          {"warmRestart": true}, {"advance": 3}, )" + frame("00:1c:73:00:30:01") +
@@ -397,13 +399,7 @@ TEST(MacScenario, learningOffOnAPortIsKeptAcrossBothKindsOfWarmRestart) {
            R"(, {"advance": 1},
          {"expect": {"softwareMacs": 0, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 1, "learned": 0}}}}]})"},
   };
-  for (auto const& c : cases) {
-    auto r = play(c.scenario);
-    EXPECT_EQ(r.exitStatus(), 0) << c.what << "\n" << r.summaryTable();
-    if (c.warmProcess.empty()) continue;
-    auto warm = KeldaHostTest::play(c.warmProcess, true, KELDAL2_PLUGIN_PATH, "mac.json");
-    EXPECT_EQ(warm.exitStatus(), 0) << c.what << "\n" << warm.summaryTable();
-  }
+  playEach(cases);
 }
 
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
