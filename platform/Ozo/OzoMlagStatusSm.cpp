@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Trace.h"
 
 namespace Ozo {
@@ -51,6 +52,27 @@ class MlagStatusSm::DataReactor : public OzoCommonSmData::NotifieeConst {
   MlagStatusSm* owner_;
 };
 
+// The chip layer's modules: a module that comes back after it went is handed its ports again.
+class MlagStatusSm::ModuleReactor : public KeldaCentral::FeatureAgentCommonSmData::NotifieeConst {
+ public:
+  ModuleReactor(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const& data, MlagStatusSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(data);
+  }
+  void onModInfoCache(Qit::Arg<KeldaCentral::ModId> modId) override {
+    if (notifier() && notifier()->modInfoCacheIteratorConst().isMemberOf(modId))
+      owner_->reviewModuleBack(modId.value());
+    else
+      owner_->gone_.insert(modId.value());
+  }
+  void onNotificationException(Qit::AttributeId id) override {
+    QTRACE(statusSmTrace(), 0, "MlagStatusSm module hook failed, attribute " << id);
+  }
+
+ private:
+  MlagStatusSm* owner_;
+};
+
 Qit::Ptr<MlagStatusSm> MlagStatusSm::MlagStatusSmIs(Qit::Ptr<Mlag::Status const> const& mlagStatus,
                                                     Qit::Ptr<OzoCommonSmData const> const& fcsd,
                                                     Qit::Ptr<OzoHelper::MlagHelper> const& mlagHelper) {
@@ -66,6 +88,8 @@ Qit::Ptr<MlagStatusSm> MlagStatusSm::MlagStatusSmIs(Qit::Ptr<Mlag::Status const>
   if (fcsd) {
     sm->dataReactor_ = new DataReactor(fcsd, sm.ptr());
     for (auto it = fcsd->mlagIntfPortIteratorConst(); it; ++it) sm->reviewMlagIntfPort(it.key());
+    if (auto const* chips = dynamic_cast<KeldaCentral::FeatureAgentCommonSmData const*>(fcsd.ptr()))
+      sm->moduleReactor_ = new ModuleReactor(chips, sm.ptr());
   }
   return sm;
 }
@@ -73,6 +97,29 @@ Qit::Ptr<MlagStatusSm> MlagStatusSm::MlagStatusSmIs(Qit::Ptr<Mlag::Status const>
 MlagStatusSm::~MlagStatusSm() {
   if (statusReactor_) statusReactor_->notifierIs(Qit::Ptr<Mlag::Status const>());
   if (dataReactor_) dataReactor_->notifierIs(Qit::Ptr<OzoCommonSmData const>());
+  if (moduleReactor_) moduleReactor_->notifierIs(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const>());
+}
+
+// The helper dropped a module's peer-link indexes and MLAG ports when the module went; as the module
+// comes back, each peer-link port and each MLAG interface port on it is handed to the helper again.
+void MlagStatusSm::reviewModuleBack(std::uint32_t modId) {
+  if (!gone_.erase(modId)) return;
+  auto const* chips = dynamic_cast<KeldaCentral::FeatureAgentCommonSmData const*>(fcsd().ptr());
+  if (!chips) return;
+  auto const onModule = [&](Nexo::IntfId const& intf) {
+    return chips->keldaIntfToPortIdIteratorConst().isMemberOf(intf) &&
+           chips->keldaIntfToPortId(intf).module == modId;
+  };
+  QTRACE(statusSmTrace(), 5, "MlagStatusSm module " << modId << " is back");
+  for (Nexo::IntfId const& port : joined_) {
+    if (!onModule(port)) continue;
+    QTRACE(statusSmTrace(), 5, "MlagStatusSm peer link " << peerLinkIntf() << ": " << port << " joins again");
+    if (!peerLinkHooksWithheld) mlagHelper()->joinPeerLink(port);
+  }
+  std::vector<Nexo::IntfId> mlagPorts;
+  for (auto it = chips->mlagIntfPortIteratorConst(); it; ++it)
+    if (it.value() && onModule(it.key())) mlagPorts.push_back(it.key());
+  for (Nexo::IntfId const& port : mlagPorts) reviewMlagIntfPort(port);
 }
 
 void MlagStatusSm::peerLinkHooksWithheldIs(bool withheld) { peerLinkHooksWithheld = withheld; }

@@ -8,8 +8,11 @@
 // leaves the old ports, then joins the new ones. It also tells the helper the ports of MLAG interfaces (the
 // common data's `mlagIntfPort`: an entry set true drops peer-link floods on that port, one removed or set
 // false stops it). At construction it replays what it finds, so a helper made after the records were
-// written still hears all of it. `verifyIntfs()` hands the helper the library's view of every peer-link
-// port and of every MLAG interface port (`verifyIntf`).
+// written still hears all of it. Over the chip library's feature data it also watches the chip layer's
+// modules (`modInfoCache`): the helper forgets a module's peer-link ports and MLAG ports when the module
+// goes, so a module that comes back is handed each peer-link port and MLAG interface port on it again.
+// `verifyIntfs()` hands the helper the library's view of every peer-link port and of every MLAG interface
+// port (`verifyIntf`).
 //
 // Stand-in: the library's MLAG protocol and its states are not here. A hook that throws is traced
 // ("OzoMlagStatusSm") and the machine goes on.
@@ -62,15 +65,20 @@ class MlagStatusSm : public Qit::PtrInterface {
  private:
   class StatusReactor;
   class DataReactor;
+  class ModuleReactor;
   MlagStatusSm() = default;
   void reviewPeerLink();
   void reviewMlagIntfPort(Nexo::IntfId const& intf);
+  void reviewModuleBack(std::uint32_t modId);
   // The ports of the peer link as the records give them now.
   std::set<Nexo::IntfId> wantedPeerLinkPorts() const;
 
   std::set<Nexo::IntfId> joined_;
+  // Modules the chip layer removed while this machine ran, not yet back.
+  std::set<std::uint32_t> gone_;
   Qit::Ptr<StatusReactor> statusReactor_;
   Qit::Ptr<DataReactor> dataReactor_;
+  Qit::Ptr<ModuleReactor> moduleReactor_;
 };
 
 }  // namespace Ozo

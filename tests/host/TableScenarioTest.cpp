@@ -221,3 +221,32 @@ TEST(TableScenario, theEgressMaskComparisonNamesAnEntryThatDoesNotHoldWhatTheMla
     EXPECT_TRUE(has(r.failures, c.named)) << failures(r);
   }
 }
+
+// A chip removed and inserted again gets its egress masks back: the MLAG helper forgets a module's
+// peer-link ports and MLAG ports when it goes, and the MLAG status machine hands them again when it comes
+// back, so the peer link's flood is held back from the MLAG port as before, whichever chip went.
+TEST(TableScenario, aChipInsertedAgainHasItsEgressMasksBack) {
+  for (char const* module : {"1", "0"}) {
+    SCOPED_TRACE(std::string("chip ") + module + " removed and inserted again");
+    KeldaHost::RunResult const r =
+        KeldaHostTest::play(std::string(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/8", "Ethernet1/6", "Ethernet1/2", "Ethernet0/2"]}],
+ "mlag": {"state": 1, "peerLink": "Ethernet0/8"},
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet1/6"]}],
+ "steps": [
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0c:00:01"}},
+  {"removeChip": )") + module +
+                            R"(},
+  {"advance": 1},
+  {"insertChip": {"module": )" +
+                            module +
+                            R"(, "model": 8}},
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0c:00:02"}},
+  {"expect": {"tablesAgree": ["egrMask"],
+              "chipCounts": {"0": {"egrMaskEntries": 0}, "1": {"egrMaskEntries": 2}}}}]})");
+    EXPECT_EQ(r.exitStatus(), 0) << failures(r);
+    EXPECT_EQ(heldBack(r), (std::vector<std::string>{"Ethernet1/6", "Ethernet1/6"})) << failures(r);
+  }
+}
