@@ -21,7 +21,9 @@
 // Beside the catalogued memories the chip keeps its source trunk map, the port table that gives a frame
 // arriving on a port the source virtual port of that port (the index and its valid flag): the chip layer
 // writes it (sourceTrunkMapIs) as the agent's port-table requests ask, and the ingress classification reads
-// it for a frame that hits no VLAN_XLATE entry (VlanXlateLookup).
+// it for a frame that hits no VLAN_XLATE entry (VlanXlateLookup). Its port table also holds each port's
+// default VLAN (portVlanIs, written by the chip layer from the port's native VLAN), into which the ingress
+// classifies a frame that arrives untagged (VLAN 0).
 //
 // Every failure is answered the chip's way: the answer header carries the error bit and code, and the ring
 // is told the S-channel address that failed. Faults are injected through faults() and detachedIs().
@@ -106,6 +108,19 @@ class Chip : public SchanAccel::SchanDevice {
   }
   void sourceTrunkMapIndexIs(std::uint32_t port, std::uint32_t index) { sourceTrunkMap_[port].index = index; }
   void sourceTrunkMapValidIs(std::uint32_t port, bool valid) { sourceTrunkMap_[port].valid = valid; }
+
+  // The port table's default VLAN of a port: the VLAN an untagged frame arriving there is classified into
+  // (0: none, the frame stays in VLAN 0 and is neither learned nor flooded to a VLAN's ports).
+  std::uint16_t portVlan(std::uint32_t port) const {
+    auto const it = portVlan_.find(port);
+    return it == portVlan_.end() ? 0 : it->second;
+  }
+  void portVlanIs(std::uint32_t port, std::uint16_t vlan) {
+    if (vlan == 0)
+      portVlan_.erase(port);
+    else
+      portVlan_[port] = vlan;
+  }
 
   FaultPlan& faults() { return faults_; }
   // A detached coprocessor: the chip executes nothing and the accelerators serving it are told.
@@ -368,6 +383,7 @@ class Chip : public SchanAccel::SchanDevice {
   std::vector<Storage> storages_;
   FaultPlan faults_;
   std::map<std::uint32_t, SourceTrunkMapEntry> sourceTrunkMap_;
+  std::map<std::uint32_t, std::uint16_t> portVlan_;
   // By opcode, 64 slots: what executes a message of the opcode, called through its plain function: the
   // chip itself (builtInPart), a handler installed (a function object through one that calls it), or the
   // opcode error (unhandledPart). `ahead` only for a handler installed with its look.

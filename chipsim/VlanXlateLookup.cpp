@@ -48,6 +48,7 @@ std::optional<VlanXlateLookup::Hit> VlanXlateLookup::lookup(std::uint32_t port, 
 }
 
 std::uint16_t VlanXlateLookup::ingressVlan(std::uint32_t port, std::int32_t trunk, std::uint16_t vlan) const {
+  if (vlan == 0) vlan = chip_.portVlan(port);
   std::optional<Hit> const hit = lookup(port, trunk, vlan);
   return hit && hit->vlanAction ? hit->newOvid : vlan;
 }
@@ -65,6 +66,8 @@ bool VlanXlateLookup::held(MemoryRegion const* region, std::uint32_t index) cons
 VlanXlateLookup::Ingress VlanXlateLookup::ingress(std::uint32_t port, std::int32_t trunk,
                                                   std::uint16_t vlan) const {
   Ingress in;
+  // An untagged frame is in its port's default VLAN from here on, as a tagged one of that VLAN would be.
+  if (vlan == 0) vlan = chip_.portVlan(port);
   std::optional<Hit> const hit = lookup(port, trunk, vlan);
   in.vlan = hit && hit->vlanAction ? hit->newOvid : vlan;
   // Without a hit the port's source trunk map gives the source virtual port, when it holds a valid one.

@@ -9,14 +9,15 @@
 // its VLAN action valid gives the frame its new outer VLAN. A chip without a VLAN_XLATE table translates
 // nothing.
 //
-// The same hit classifies the frame (ingress()): an entry carrying a source virtual port (its sourceVp not
-// 0: the edges' entries, and on chips forwarding through VFIs every entry of an interface's virtual port)
-// puts a frame whose VLAN (after the translation) has a VFI (the VFI table's entry of that number: a VLAN's
-// VFI is the VFI of its id) into that VFI with that source virtual port; the port's SOURCE_VP entry gives
-// the learning actions (its CML bits for a new source and for a moved one). A frame that hits no entry
-// takes its port's source trunk map entry instead, when that holds a valid source virtual port (an untagged
-// member of a bridged VLAN, or of a LAG in one: the chip layer writes it as the agent asks). Any other frame
-// is forwarded and learned by its VLAN.
+// An untagged frame (VLAN 0) is first given its port's default VLAN (Chip::portVlan), then looked up as a
+// frame of that VLAN. The same hit classifies the frame (ingress()): an entry carrying a source virtual port
+// (its sourceVp not 0: the edges' entries, and on chips forwarding through VFIs every entry of an interface's
+// virtual port) puts a frame whose VLAN (after the translation) has a VFI (the VFI table's entry of that
+// number: a VLAN's VFI is the VFI of its id) into that VFI with that source virtual port; the port's
+// SOURCE_VP entry gives the learning actions (its CML bits for a new source and for a moved one). A frame
+// that hits no entry takes its port's source trunk map entry instead, when that holds a valid source virtual
+// port (an untagged member of a bridged VLAN, or of a LAG in one: the chip layer writes it as the agent
+// asks). Any other frame is forwarded and learned by its VLAN.
 //
 // Borrows the chip, which must outlive it; keeps no state but where the tables are.
 #pragma once

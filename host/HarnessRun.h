@@ -334,6 +334,9 @@ std::set<std::string>* snoopedMembers(Harness::Run& r, McastGroupSpec const& g);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);
+// The native VLAN of a front-panel port: the VLAN it, or the LAG it is a member of as the run has it now,
+// is an untagged member of (`vlanMembers`); 0 when none.
+std::uint16_t nativeVlanOf(Harness::Run const& r, std::string const& port);
 // The VLAN rule of the harness's switch, whose every front-panel port carries every VLAN tagged: each
 // (VLAN, interface) the scenario's static MACs and traffic name (a LAG's member port as its LAG), in the
 // scenario's order, repeats kept.

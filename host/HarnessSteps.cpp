@@ -136,6 +136,14 @@ LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf) {
   return nullptr;
 }
 
+std::uint16_t nativeVlanOf(Harness::Run const& r, std::string const& port) {
+  LagSpec const* const lag = lagOfPort(r, port);
+  std::string const& intf = lag ? lag->interface : port;
+  for (VlanMembersSpec const& m : r.scenario.vlanMembers)
+    if (std::find(m.untagged.begin(), m.untagged.end(), intf) != m.untagged.end()) return m.vlan;
+  return 0;
+}
+
 void announceLag(Harness::Run& r, LagSpec const& lag) {
   std::vector<HostWorld::LagMember> members;
   for (std::string const& m : lag.members) {

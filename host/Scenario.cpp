@@ -380,6 +380,18 @@ struct ScenarioReading {
   // and a VNI bridges one VLAN.
   std::set<std::uint16_t> bridged{};
   std::map<std::uint16_t, std::uint32_t> vniOf{};  // by VLAN
+  // The VLAN memberships: a port's or a LAG's native VLAN (the one it is an untagged member of), and the
+  // VLAN a port or LAG is first named a member of.
+  std::map<std::string, std::uint16_t> nativeOf{};
+  std::map<std::string, std::uint16_t> memberOf{};
+  std::map<std::string, std::uint16_t> subInterfacesMade{};  // internal VLAN by sub-interface name
+
+  // The LAG a port is a member of as the records reach it, or the empty text.
+  std::string lagOf(std::string const& port) const {
+    for (auto const& [name, lag] : lagsMade)
+      if (std::find(lag.members.begin(), lag.members.end(), port) != lag.members.end()) return name;
+    return {};
+  }
 
   void readName(json const* v) { s.name = c.nonEmptyText(*v, "name"); }
 
@@ -446,6 +458,10 @@ struct ScenarioReading {
     for (std::size_t i = 0; i < lag.members.size(); ++i) {
       std::string const mp = Checker::at(Checker::sub(path, "members"), i);
       interfaceOfAChip(members[i], mp, lag.members[i], false);
+      if (auto const vlan = memberOf.find(lag.members[i]); vlan != memberOf.end())
+        c.fail(members[i], mp,
+               lag.members[i] + " is a member of VLAN " + std::to_string(vlan->second) + " in vlanMembers",
+               "a port with no switchport membership of its own");
       for (auto const& [name, other] : lagsMade) {
         if (name == lag.interface) continue;
         for (std::string const& m : other.members)
@@ -489,6 +505,14 @@ struct ScenarioReading {
       s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], p, true));
       interfaceOfAChip((*statics)[i].at("interface"), Checker::sub(p, "interface"),
                        s.staticMacs.back().interface, true);
+      // The configuration holds one static per VLAN and MAC: a second would silently replace the first.
+      MacSpec const& m = s.staticMacs.back();
+      for (std::size_t k = 0; k + 1 < s.staticMacs.size(); ++k)
+        if (s.staticMacs[k].vlan == m.vlan && s.staticMacs[k].mac == m.mac)
+          c.fail((*statics)[i], p,
+                 "VLAN " + std::to_string(m.vlan) + " MAC " + (*statics)[i].at("mac").get<std::string>() +
+                     " is " + Checker::at("staticMacs", k) + "'s too",
+                 "each VLAN and MAC once");
     }
   }
 
@@ -498,10 +522,31 @@ struct ScenarioReading {
     for (std::size_t i = 0; i < groups->size(); ++i) {
       std::string const p = Checker::at("mcastGroups", i);
       McastGroupSpec g = parseGroup(c, (*groups)[i], p, Members::list);
+      groupMembers((*groups)[i], p, g);
       if (!seen.insert({g.vlan, g.mac}).second)
         c.fail((*groups)[i], p, "the group is named twice", "each VLAN and MAC once");
       s.mcastGroups.push_back(std::move(g));
     }
+  }
+
+  // A multicast group's members, or the one member a step adds or removes: interfaces of the chips.
+  void groupMembers(json const& v, std::string const& path, McastGroupSpec const& g) {
+    bool const list = v.contains("interfaces");
+    for (std::size_t k = 0; k < g.interfaces.size(); ++k)
+      interfaceOfAChip(
+          list ? v.at("interfaces").at(k) : v.at("interface"),
+          list ? Checker::at(Checker::sub(path, "interfaces"), k) : Checker::sub(path, "interface"),
+          g.interfaces[k], true);
+  }
+
+  // A sub-interface's internal VLAN is its own: two sharing one would take each other's frames.
+  void subInterfaceRecord(json const& v, std::string const& path, SubInterfaceSpec const& sub) {
+    for (auto const& [name, vlan] : subInterfacesMade)
+      if (name != sub.name() && vlan == sub.internalVlan)
+        c.fail(v.at("internalVlan"), Checker::sub(path, "internalVlan"),
+               "internal VLAN " + std::to_string(vlan) + " is " + name + "'s",
+               "an internal VLAN no other sub-interface has");
+    subInterfacesMade[sub.name()] = sub.internalVlan;
   }
 
   void mlagRecord(json const& v, std::string const& path, MlagSpec const& m) {
@@ -632,6 +677,7 @@ struct ScenarioReading {
                        true);
       if (!names.insert(s.subInterfaces.back().name()).second)
         c.fail((*list)[i], p, s.subInterfaces.back().name() + " is named twice", "each sub-interface once");
+      subInterfaceRecord((*list)[i], p, s.subInterfaces.back());
     }
   }
 
@@ -674,7 +720,6 @@ struct ScenarioReading {
   void readVlanMembers(json const* list) {
     c.array(*list, "vlanMembers", "VLAN memberships");
     std::set<std::uint16_t> vlans;
-    std::map<std::string, std::uint16_t> nativeOf;  // a port carries one VLAN untagged, its native VLAN
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("vlanMembers", i);
       json const& v = (*list)[i];
@@ -695,6 +740,11 @@ struct ScenarioReading {
         for (std::size_t k = 0; k < it->size(); ++k) {
           std::string const port = c.nonEmptyText((*it)[k], Checker::at(kp, k));
           interfaceOfAChip((*it)[k], Checker::at(kp, k), port, true);
+          // A LAG's member carries the LAG's VLANs: no switchport membership of its own.
+          if (std::string const lag = lagOf(port); !lag.empty())
+            c.fail((*it)[k], Checker::at(kp, k), port + " is a member of " + lag,
+                   "a front-panel port of no LAG, or the LAG itself");
+          memberOf.emplace(port, m.vlan);
           if (!ports.insert(port).second)
             c.fail((*it)[k], Checker::at(kp, k), port + " is named twice", "each member port once");
           if (out == &m.untagged) {
@@ -791,8 +841,16 @@ struct ScenarioReading {
       if (auto const* vtep = std::get_if<RemoteVtepStep>(&body)) hostsBridged(record, rp, *vtep);
       if (auto const* m = std::get_if<VlanMappingStep>(&body)) named("interface", m->interface, true);
       if (auto const* m = std::get_if<RemoveVlanMappingStep>(&body)) named("interface", m->interface, true);
-      if (auto const* sub = std::get_if<SubInterfaceStep>(&body)) named("parent", sub->parent, true);
-      if (auto const* sub = std::get_if<RemoveSubInterfaceStep>(&body)) named("parent", sub->parent, true);
+      if (auto const* sub = std::get_if<SubInterfaceStep>(&body)) {
+        named("parent", sub->parent, true);
+        subInterfaceRecord(record, rp, *sub);
+      }
+      if (auto const* sub = std::get_if<RemoveSubInterfaceStep>(&body)) {
+        named("parent", sub->parent, true);
+        subInterfacesMade.erase(sub->name());
+      }
+      if (auto const* g = std::get_if<McastGroupStep>(&body)) groupMembers(record, rp, *g);
+      if (auto const* g = std::get_if<AddMcastMemberStep>(&body)) groupMembers(record, rp, *g);
       if (auto const* f = std::get_if<FlowRuleStep>(&body)) named("interface", f->interface, true);
       if (auto const* f = std::get_if<FlowPortGroupStep>(&body)) {
         for (std::size_t k = 0; k < f->ports.size(); ++k) {
@@ -809,6 +867,17 @@ struct ScenarioReading {
                  "no chip is module " + std::to_string(t->module),
                  modules.empty() ? std::string("a chip to offer frames to (there is none)")
                                  : "the module of a chip (" + modules + ")");
+        } else if (t->vlan == 0 && t->port <= chip->second) {
+          // An untagged frame is classified into the native VLAN of its port, or of the LAG it is in.
+          std::string const port = portInterface(t->module, t->port);
+          std::string const lag = lagOf(port);
+          std::string const intf = lag.empty() ? port : lag;
+          if (!nativeOf.count(intf))
+            c.fail((*steps)[i].at("traffic").at("vlan"), Checker::sub(Checker::sub(p, "traffic"), "vlan"),
+                   "an untagged frame on " + port +
+                       (lag.empty() ? ", which" : " (a member of " + lag + "), and " + lag) +
+                       " has no native VLAN: it is an untagged member of no VLAN in vlanMembers",
+                   "a VLAN from 1 to 4094, or 0 on a port whose interface is an untagged member of a VLAN");
         } else if (t->port > chip->second) {
           std::string const module = std::to_string(t->module);
           c.fail((*steps)[i].at("traffic").at("port"), Checker::sub(Checker::sub(p, "traffic"), "port"),

@@ -258,9 +258,16 @@ MacSpec parseMacSpec(Checker const& c, json const& v, std::string const& path, b
   }
   MacSpec m;
   m.vlan = parseVlan(c, c.required(v, path, "vlan"), Checker::sub(path, "vlan"));
-  m.mac = parseMac(c, c.required(v, path, "mac"), Checker::sub(path, "mac"));
-  if (withInterface)
+  json const& mac = c.required(v, path, "mac");
+  m.mac = parseMac(c, mac, Checker::sub(path, "mac"));
+  if (withInterface) {
+    // A static MAC is a host's own address: never a group address nor the all-zero one.
+    if (m.mac == 0)
+      c.fail(mac, Checker::sub(path, "mac"), "found the all-zero MAC", "a unicast MAC of a host, not 0");
+    if (m.mac >> 40 & 1)
+      c.fail(mac, Checker::sub(path, "mac"), "found a multicast MAC", "a unicast MAC (first byte even)");
     m.interface = c.nonEmptyText(c.required(v, path, "interface"), Checker::sub(path, "interface"));
+  }
   return m;
 }
 

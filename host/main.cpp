@@ -103,6 +103,11 @@ int main(int argc, char** argv) {
       options.warm = true;
     } else if (arg == "--dma-namespace") {
       options.dmaNamespace = value("--dma-namespace");
+      // An empty name would run on the default namespace, another run's memory.
+      if (options.dmaNamespace.empty()) {
+        std::cerr << "keldal2-host: --dma-namespace needs a name, not \"\"\n";
+        return 2;
+      }
     } else if (arg == "--namespace-wait") {
       std::string const text = value("--namespace-wait");
       char* end = nullptr;

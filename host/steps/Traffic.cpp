@@ -121,6 +121,16 @@ void play(HarnessCall const& c, TrafficStep const& t) {
     c.line("ok", what + ": the link is down, the frames are dropped");
     return;
   }
+  // The chip layer keeps each port's default VLAN in the chip's port table (its native VLAN, through its
+  // LAG for a member): an untagged frame is classified into it.
+  ChipSpec const* const spec = c.chips().spec(t.module);
+  if (ChipSim::Chip* chip = c.chips().chip(t.module); chip && spec) {
+    for (std::uint32_t port = 1; port <= spec->ports; ++port)
+      chip->portVlanIs(port, nativeVlanOf(c.r, portInterface(t.module, port)));
+  }
+  if (t.vlan == 0)
+    what += " (untagged, in native VLAN " +
+            std::to_string(nativeVlanOf(c.r, portInterface(t.module, t.port))) + ")";
   // A member of a LAG: the chip learns its sources on the LAG's trunk.
   LagSpec const* const lag = lagOfPort(c.r, portInterface(t.module, t.port));
   if (lag) what += " (a member of " + lag->interface + ")";

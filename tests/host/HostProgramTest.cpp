@@ -310,6 +310,9 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
   EXPECT_EQ(host("--quiet --json").status, 2);
   EXPECT_EQ(host("--plugin").status, 2);
   EXPECT_EQ(host("--dma-namespace 'not a name' --json").status, 2);
+  Ran const unnamed = host("--dma-namespace '' --json");
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_NE(unnamed.err.find("--dma-namespace needs a name, not \"\""), std::string::npos) << unnamed.err;
 }
 
 TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) {

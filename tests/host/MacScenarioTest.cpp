@@ -185,15 +185,17 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
 }
 
 // Each interface the scenario's traffic and static MACs name in a VLAN is published as a tagged member of
-// it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the agent.
+// it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the agent; an
+// untagged frame (on a port of a native VLAN) names no tagged membership.
 TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart) {
   auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "staticMacs": [{"vlan": 20, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
+    "vlanMembers": [{"vlan": 30, "untagged": ["Ethernet1/5"]}],
     "steps": [
       {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:00"}},
       {"traffic": {"module": 0, "port": 3, "vlan": 10, "src": "00:1c:73:00:10:01"}},
       {"traffic": {"module": 1, "port": 1, "vlan": 10, "src": "00:1c:73:00:10:02"}},
-      {"traffic": {"module": 1, "port": 1, "vlan": 0, "src": "00:1c:73:00:10:03"}},
+      {"traffic": {"module": 1, "port": 5, "vlan": 0, "src": "00:1c:73:00:10:03"}},
       {"staticMac": {"vlan": 20, "mac": "00:1c:73:ff:00:02", "interface": "Ethernet0/2"}},
       {"warmRestart": true}
     ]})");

@@ -105,9 +105,51 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:1:2: chip: unknown key \"chip\"; expected one of about, chips, counterFeatures, "
        "flowPortGroups, flowRules, lags, mcastGroups, mlag, mlagInterfaces, name, portLearning, start, "
        "staticMacs, steps, subInterfaces, vfiForwarding, virtualPorts, vlanMappings, vlanMembers, vxlan"},
-      {R"({"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["E1"]},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/1"]},
                   {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": []}]})",
-       "bad.json:2:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
+       "bad.json:3:19: mcastGroups[1]: the group is named twice; expected each VLAN and MAC once"},
+      // What no host gives: a group member, a static or a sub-interface the system cannot have.
+      {R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/12", "Ethernet1/2"]}]})",
+       "bad.json:2:74: mcastGroups[0].interfaces[0]: no chip has the interface \"Ethernet0/12\"; "
+       "expected a front-panel port of a chip (Ethernet0/1 to Ethernet0/8, Ethernet1/1 to Ethernet1/8) "
+       "or a LAG made by then (none is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"mcastGroup": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Ethernet0/9"]}}]})",
+       "bad.json:2:98: steps[0].mcastGroup.interfaces[1]: no chip has the interface \"Ethernet0/9\"; "
+       "expected a front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none "
+       "is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"addMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interface": "Ethernet3/1"}}]})",
+       "bad.json:2:85: steps[0].addMcastMember.interface: no chip has the interface \"Ethernet3/1\"; "
+       "expected a front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none "
+       "is)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "staticMacs": [{"vlan": 10, "mac": "00:1c:73:00:00:01", "interface": "Ethernet0/1"},
+                {"vlan": 10, "mac": "00:1c:73:00:00:01", "interface": "Ethernet0/2"}]})",
+       "bad.json:3:17: staticMacs[1]: VLAN 10 MAC 00:1c:73:00:00:01 is staticMacs[0]'s too; expected "
+       "each VLAN and MAC once"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "staticMacs": [{"vlan": 10, "mac": "00:00:00:00:00:00", "interface": "Ethernet0/1"}]})",
+       "bad.json:2:37: staticMacs[0].mac: found the all-zero MAC; expected a unicast MAC of a host, not "
+       "0"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"staticMac": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interface": "Ethernet0/1"}}]})",
+       "bad.json:2:46: steps[0].staticMac.mac: found a multicast MAC; expected a unicast MAC (first "
+       "byte even)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "subInterfaces": [{"parent": "Ethernet0/1", "tag": 10, "internalVlan": 3000},
+                   {"parent": "Ethernet0/2", "tag": 10, "internalVlan": 3000}]})",
+       "bad.json:3:73: subInterfaces[1].internalVlan: internal VLAN 3000 is Ethernet0/1.10's; expected "
+       "an internal VLAN no other sub-interface has"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "subInterfaces": [{"parent": "Ethernet0/1", "tag": 10, "internalVlan": 3000}],
+ "steps": [{"removeSubInterface": {"parent": "Ethernet0/1", "tag": 10}},
+           {"subInterface": {"parent": "Ethernet0/2", "tag": 10, "internalVlan": 3000}},
+           {"subInterface": {"parent": "Ethernet0/3", "tag": 20, "internalVlan": 3000}}]})",
+       "bad.json:5:82: steps[2].subInterface.internalVlan: internal VLAN 3000 is Ethernet0/2.10's; "
+       "expected an internal VLAN no other sub-interface has"},
       {R"({"steps": [{"command": {"txt": "x"}}]})",
        "bad.json:1:25: steps[0].command.txt: unknown key \"txt\"; expected one of expect, text, type"},
       {R"({"steps": [{"mcastGroup": {"vlan": 10, "mac": "00:1c:73:00:00:01", "interfaces": []}}]})",
@@ -332,6 +374,33 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"]}]})",
        "bad.json:2:42: vlanMembers[0].tagged[0]: no chip has the interface \"Port-Channel1\"; expected a "
        "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
+      // A LAG's member has no switchport membership of its own, before or after it joins.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Port-Channel5", "Ethernet0/1", "Ethernet0/5"]}]})",
+       "bad.json:3:74: vlanMembers[0].tagged[2]: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/1"]}],
+ "steps": [{"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet0/1"]}}]})",
+       "bad.json:3:90: steps[0].lag.members[1]: Ethernet0/1 is a member of VLAN 30 in vlanMembers; "
+       "expected a port with no switchport membership of its own"},
+      // An untagged frame needs a native VLAN: of its port, or of the LAG the port is in by then.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Port-Channel5", "Ethernet0/1"], "untagged": ["Ethernet0/2"]}],
+ "steps": [{"traffic": {"module": 0, "port": 2, "vlan": 0, "src": "00:1c:73:00:00:01"}},
+           {"traffic": {"module": 0, "port": 5, "vlan": 0, "src": "00:1c:73:00:00:02"}}]})",
+       "bad.json:5:57: steps[1].traffic.vlan: an untagged frame on Ethernet0/5 (a member of "
+       "Port-Channel5), and Port-Channel5 has no native VLAN: it is an untagged member of no VLAN in "
+       "vlanMembers; expected a VLAN from 1 to 4094, or 0 on a port whose interface is an untagged "
+       "member of a VLAN"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/1"]}],
+ "steps": [{"traffic": {"module": 0, "port": 1, "vlan": 0, "src": "00:1c:73:00:00:01"}}]})",
+       "bad.json:3:57: steps[0].traffic.vlan: an untagged frame on Ethernet0/1, which has no native "
+       "VLAN: it is an untagged member of no VLAN in vlanMembers; expected a VLAN from 1 to 4094, or 0 "
+       "on a port whose interface is an untagged member of a VLAN"},
       {R"({"counterFeatures": [{"feature": "vniIngress"}]})",
        "bad.json:1:34: counterFeatures[0].feature: found the text \"vniIngress\"; expected \"vxlanEncap\", "
        "\"vxlanDecap\" or \"vtepDecap\""},

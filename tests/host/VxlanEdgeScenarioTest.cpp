@@ -251,42 +251,55 @@ TEST(VxlanEdgeScenario,
 // Edges a frame reaches untagged, or through a LAG: an untagged member of the bridged VLAN (its source
 // trunk map entry gives the edge's virtual port), a tagged LAG (one SVP entry keyed by its trunk) and an
 // untagged LAG (its virtual port in each member's source trunk map entry), each member on a chip of its own.
-// Every host is learned in the VFI form at its edge's virtual port on both chips and software keeps it.
+// A frame without a tag (VLAN 0) is classified into its port's native VLAN, through its LAG for a member:
+// on an untagged edge it is the edge's like one tagged with that VLAN, on a plain untagged port (VLAN 30,
+// not bridged) it is learned by that VLAN. Every host is learned in the VFI form at its edge's virtual
+// port, or by VLAN, on both chips and software keeps it.
 TEST(VxlanEdgeScenario, untaggedAndLagEdgesOfABridgedVlanLearnTheirHostsAtTheEdgesVirtualPort) {
   struct Case {
-    unsigned module, port;
+    unsigned module, port, vlan;  // the frame's VLAN: 0, untagged
     char const* src;
     char const* edge;
-    unsigned virtualPort;
+    unsigned learnedIn, virtualPort;  // 0: keyed by VLAN
   } const cases[] = {
-      {0, 2, "00:1c:73:e0:00:02", "Ethernet0/2", 5},
-      {1, 5, "00:1c:73:e1:00:05", "Port-Channel1", 2},
-      {0, 5, "00:1c:73:e0:00:05", "Port-Channel1", 2},
-      {1, 6, "00:1c:73:e1:00:06", "Port-Channel2", 4},
+      {0, 2, 10, "00:1c:73:e0:00:02", "Ethernet0/2", 10, 5},
+      {1, 5, 10, "00:1c:73:e1:00:05", "Port-Channel1", 10, 2},
+      {0, 5, 10, "00:1c:73:e0:00:05", "Port-Channel1", 10, 2},
+      {1, 6, 10, "00:1c:73:e1:00:06", "Port-Channel2", 10, 4},
+      {0, 2, 0, "00:1c:73:e0:00:12", "Ethernet0/2", 10, 5},
+      {1, 6, 0, "00:1c:73:e1:00:16", "Port-Channel2", 10, 4},
+      {1, 3, 0, "00:1c:73:e1:00:03", "Ethernet1/3", 30, 0},
   };
   std::string traffic, present;
   for (Case const& c : cases) {
     traffic += R"({"traffic": {"module": )" + std::to_string(c.module) + R"(, "port": )" +
-               std::to_string(c.port) + R"(, "vlan": 10, "src": ")" + c.src + R"("}},)";
-    present += std::string(present.empty() ? "" : ",") + R"({"vlan": 10, "mac": ")" + c.src +
-               R"(", "interface": ")" + c.edge + R"(", "virtualPort": )" + std::to_string(c.virtualPort) +
-               "}";
+               std::to_string(c.port) + R"(, "vlan": )" + std::to_string(c.vlan) + R"(, "src": ")" + c.src +
+               R"("}},)";
+    present += std::string(present.empty() ? "" : ",") + R"({"vlan": )" + std::to_string(c.learnedIn) +
+               R"(, "mac": ")" + c.src + R"(", "interface": ")" + c.edge + R"(", "virtualPort": )" +
+               std::to_string(c.virtualPort) + "}";
   }
   KeldaHost::RunResult const r =
       KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
  "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/5", "Ethernet1/5"]},
           {"interface": "Port-Channel2", "trunk": 2, "members": ["Ethernet1/6"]}],
- "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"], "untagged": ["Ethernet0/2", "Port-Channel2"]}],
+ "vlanMembers": [{"vlan": 10, "tagged": ["Port-Channel1"], "untagged": ["Ethernet0/2", "Port-Channel2"]},
+                 {"vlan": 30, "untagged": ["Ethernet1/3"]}],
  "steps": [
   {"advance": 1},
   {"vlanVni": {"vlan": 10, "vni": 10010}},
   {"advance": 1},
   )" + traffic + R"(
   {"advance": 1},
-  {"expect": {"softwareMacs": 4, "macTablesAgree": true, "tablesAgree": )" +
+  {"expect": {"softwareMacs": 7, "macTablesAgree": true, "tablesAgree": )" +
                           std::string(KeldaHostTest::kAllTables) + R"(, "macsPresent": [)" + present +
                           R"(]}}]})");
   EXPECT_EQ(r.exitStatus(), 0) << failures(r) << r.summaryTable();
+  EXPECT_TRUE(
+      KeldaHostTest::said(r,
+                          "1 frame(s) on chip 1 port 6 VLAN 0 from 00:1c:73:e1:00:16 (untagged, in native "
+                          "VLAN 10) (a member of Port-Channel2) (into VFI 10 at virtual port 4)"))
+      << r.summaryTable();
 }
 
 // A static MAC on an edge of a bridged VLAN is keyed by the VFI at the edge's virtual port whether it was
