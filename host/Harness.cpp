@@ -590,12 +590,20 @@ void Harness::configureStaticMacs(Run& r) {
     }
   }
   if (statics.empty()) return;
+  std::string notReady;
   guarded(r, "the configured static MACs were handed to the MAC address state machine", [&] {
-    for (auto const& [key, intf] : statics) helper->addHost(key, intf, 0, false, Bridging::EntryType(4));
+    for (auto const& [key, intf] : statics) {
+      if (handStatic(r, *helper, key, intf.stringValue()) == OzoTypes::TableAddStatus::tableAddNotReady)
+        notReady += (notReady.empty() ? "" : ", ") +
+                    staticText(key.vlanId().value(), key.macAddr().toU64(), intf.stringValue());
+    }
     Qit::activityManager()->runUntilIdle();
   });
   line(r, "ok",
-       std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine");
+       std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine" +
+           (notReady.empty() ? std::string()
+                             : "; not ready: the agent answered 4 for " + notReady +
+                                   " (handed again after each step until it is taken)"));
 }
 
 std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s) {
@@ -742,6 +750,8 @@ void Harness::stopAgent(Run& r) {
   r.result.agent = agentState(r);
   if (r.world) r.result.stagesComplete = r.world->stagesCompleted("boot", kAgentName);
   r.agent = nullptr;
+  // The next agent is handed every configured static at its start, whatever this one answered.
+  r.staticsNotReady.clear();
   // The host process's records go with it; the DMA memory and the chips stay.
   guarded(r, "stopping", [&] { r.world.reset(); });
   resetPluginProcessState();
@@ -1095,6 +1105,7 @@ struct Harness::Open {
           0,
           false,
           false,
+          {},
           {},
           {},
           {},

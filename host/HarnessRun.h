@@ -24,6 +24,7 @@
 
 #include "Harness.h"
 #include "Ozo/OzoFlexCounter.h"
+#include "Ozo/OzoHelperMacAddrSm.h"
 #include "Ozo/OzoParityEvent.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
@@ -88,6 +89,9 @@ struct Harness::Run {
   std::size_t stageNext = 0;    // the boot stage under way (or next)
   bool stageStarted = false;
   bool staticsDue = false;  // the configured static MACs go to the agent once its boot stages complete
+  // The configured static MACs the running agent answered 4 (not ready) to, by VLAN and MAC, with their
+  // interface: the forwarding library hands each again after every step until the agent takes it.
+  std::map<std::pair<std::uint16_t, std::uint64_t>, std::string> staticsNotReady;
   std::set<std::uint32_t> restored;  // modules whose chip came from an earlier process's image
   // The (VLAN or VFI, MAC) of every L2 entry that all of those chips held when this process found them.
   std::set<std::pair<std::uint16_t, std::uint64_t>> foundMacs;
@@ -315,9 +319,11 @@ void publishCounterRecords(Harness::Run& r);
 // What a chip's traffic did since `before`, under the names of its counters.
 std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2Traffic::Counters const& n);
 // The operator's configuration and the link state, handed to the MAC address state machine as the
-// forwarding library hands them: `hand` runs on the state machine, then the loop until it is idle.
+// forwarding library hands them: `hand` runs on the state machine, then the loop until it is idle; the
+// step's line is `what` and what `said` (when given) adds once it ran.
 void toMacStateMachine(Harness::Call const& c, std::string const& what,
-                       std::function<void(OzoHelper::OzoHelperMacAddrSm&)> const& hand);
+                       std::function<void(OzoHelper::OzoHelperMacAddrSm&)> const& hand,
+                       std::function<std::string()> const& said = {});
 
 // The IGMP snooping records: the scenario's snooping state changes, then the VLAN's status is published
 // anew, or the one group that changed is published in the VLAN's record.
@@ -331,6 +337,13 @@ std::string groupText(McastGroupSpec const& g);
 std::string memberList(std::set<std::string> const& m);
 // The members of a snooped group, or null when the scenario has not snooped it.
 std::set<std::string>* snoopedMembers(Harness::Run& r, McastGroupSpec const& g);
+
+// Hands a configured static MAC to the MAC address state machine and returns its answer; an answer of 4
+// (not ready) files it in `staticsNotReady`, any other takes it out.
+OzoTypes::TableAddStatus handStatic(Harness::Run& r, OzoHelper::OzoHelperMacAddrSm& helper,
+                                    Bridging::MacVlanPair const& key, std::string const& intf);
+// "static MAC 00:1c:73:ff:00:01 VLAN 10 on Ethernet1/4".
+std::string staticText(std::uint16_t vlan, std::uint64_t mac, std::string const& intf);
 
 // The LAG a front-panel port is a member of, or null.
 LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);

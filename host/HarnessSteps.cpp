@@ -17,7 +17,8 @@ namespace KeldaHost {
 using Call = Harness::Call;
 
 void toMacStateMachine(Call const& c, std::string const& what,
-                       std::function<void(OzoHelper::OzoHelperMacAddrSm&)> const& hand) {
+                       std::function<void(OzoHelper::OzoHelperMacAddrSm&)> const& hand,
+                       std::function<std::string()> const& said) {
   if (!c.agentRunning()) {
     c.line("not run", what + ": there is no running agent (" + c.noAgent() + ")");
     return;
@@ -31,7 +32,7 @@ void toMacStateMachine(Call const& c, std::string const& what,
     hand(*helper);
     Qit::activityManager()->runUntilIdle();
   });
-  if (ok) c.line("ok", what);
+  if (ok) c.line("ok", what + (said ? said() : std::string()));
 }
 
 namespace {
@@ -108,11 +109,35 @@ std::set<std::string>* snoopedMembers(Harness::Run& r, McastGroupSpec const& g) 
   return it == vlan->second.end() ? nullptr : &it->second;
 }
 
+// The forwarding library hands a static the agent was not ready for again until the agent takes it (an
+// edge's virtual port made since, for one): after every step, each such static once, saying when it is
+// taken.
+void retryStatics(Call const& c) {
+  if (c.r.staticsNotReady.empty() || !c.agentRunning()) return;
+  OzoHelper::OzoHelperMacAddrSm* const helper = macHelperOf(c.r.agent);
+  if (!helper) return;
+  auto const due = c.r.staticsNotReady;
+  for (auto const& [id, intf] : due) {
+    Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(id.second), Bridging::VlanId(id.first));
+    OzoTypes::TableAddStatus answer = OzoTypes::TableAddStatus::tableAddNotReady;
+    std::string const what = staticText(id.first, id.second, intf);
+    if (!c.guarded(what + " was handed again", [&] {
+          answer = handStatic(c.r, *helper, key, intf);
+          Qit::activityManager()->runUntilIdle();
+        }))
+      return;
+    if (answer != OzoTypes::TableAddStatus::tableAddNotReady)
+      c.line("ok",
+             what + ": handed again, the agent answered " + std::to_string(static_cast<unsigned>(answer)));
+  }
+}
+
 void Harness::runStep(Run& r, Step const& step, std::size_t index) {
   if (step.at >= 0 && r.now() < step.at) advance(r, step.at - r.now(), index);
   if (!step.note.empty() && report_) report_->step(r.now(), "ok", "# " + step.note);
   Call const c{*this, r, index};
   std::visit([&](auto const& kind) { play(c, kind); }, step.body);
+  retryStatics(c);
   // Traffic whose frames are all forwarded says what it did, its own counts.
   for (auto it = r.offered.begin(); it != r.offered.end();) {
     ChipSim::L2Traffic* const traffic = chips_.traffic(it->module);
@@ -134,6 +159,22 @@ LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf) {
   for (auto const& [name, lag] : r.lags)
     if (std::find(lag.members.begin(), lag.members.end(), intf) != lag.members.end()) return &lag;
   return nullptr;
+}
+
+std::string staticText(std::uint16_t vlan, std::uint64_t mac, std::string const& intf) {
+  return "static MAC " + macText(mac) + " VLAN " + std::to_string(vlan) + " on " + intf;
+}
+
+OzoTypes::TableAddStatus handStatic(Harness::Run& r, OzoHelper::OzoHelperMacAddrSm& helper,
+                                    Bridging::MacVlanPair const& key, std::string const& intf) {
+  OzoTypes::TableAddStatus const answer =
+      helper.addHost(key, Nexo::IntfId(intf), 0, false, Bridging::EntryType(4));
+  std::pair<std::uint16_t, std::uint64_t> const id(key.vlanId().value(), key.macAddr().toU64());
+  if (answer == OzoTypes::TableAddStatus::tableAddNotReady)
+    r.staticsNotReady[id] = intf;
+  else
+    r.staticsNotReady.erase(id);
+  return answer;
 }
 
 std::uint16_t nativeVlanOf(Harness::Run const& r, std::string const& port) {

@@ -334,3 +334,29 @@ TEST(VxlanEdgeScenario, aStaticOnAnEdgeIsKeyedByTheVfiAtTheEdgesVirtualPortHowev
 }
 
 }  // namespace
+
+// A static on an interface that is no edge of its bridged VLAN: the agent answers 4 (not ready, no virtual
+// port), the step says so and nothing is programmed; the forwarding library hands it again after every
+// step, and it stays unprogrammed while the interface is no edge. Removing a static never configured says
+// so and hands nothing to the agent.
+TEST(VxlanEdgeScenario, aStaticTheAgentIsNotReadyForIsNamedSoAndHandedAgain) {
+  KeldaHost::RunResult const r =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}]},
+ "steps": [
+  {"advance": 1},
+  {"staticMac": {"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 0, "chipCounts": {"0": {"l2Entries": 0}, "1": {"l2Entries": 0}}}},
+  {"removeStaticMac": {"vlan": 10, "mac": "00:1c:73:ff:00:02"}},
+  {"removeStaticMac": {"vlan": 10, "mac": "00:1c:73:ff:00:01"}}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << failures(r);
+  EXPECT_TRUE(KeldaHostTest::said(r,
+                                  "static MAC 00:1c:73:ff:00:01 VLAN 10 on Ethernet1/4: not ready: the agent "
+                                  "answered 4 (handed again after each step until it is taken)"))
+      << r.summaryTable();
+  EXPECT_TRUE(
+      KeldaHostTest::said(r, "no static MAC 00:1c:73:ff:00:02 VLAN 10 is configured: nothing removed"))
+      << r.summaryTable();
+  EXPECT_TRUE(KeldaHostTest::said(r, "static MAC 00:1c:73:ff:00:01 VLAN 10 removed")) << r.summaryTable();
+}
