@@ -1,5 +1,7 @@
 #include "steps/Traffic.h"
 
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -37,32 +39,32 @@ std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2T
 
 namespace {
 
-// The front-panel ports of a VLAN on the harness's switch: its configured members (`vlanMembers`) and the
-// interfaces the VLAN rule makes members (vlanRuleMembers), a LAG by its member ports as the run has them.
-std::set<std::string> vlanPorts(Harness::Run const& r, std::uint16_t vlan) {
-  std::set<std::string> ports;
-  auto add = [&](std::string const& intf) {
-    auto const lag = r.lags.find(intf);
-    if (lag == r.lags.end()) {
-      ports.insert(intf);
-    } else {
-      ports.insert(lag->second.members.begin(), lag->second.members.end());
-    }
-  };
+// The interfaces of a VLAN on the harness's switch: its configured members (`vlanMembers`) and the
+// interfaces the VLAN rule makes members (vlanRuleMembers), a port or a LAG each.
+std::set<std::string> vlanInterfaces(Harness::Run const& r, std::uint16_t vlan) {
+  std::set<std::string> intfs;
   for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
     if (m.vlan != vlan) continue;
-    for (std::string const& p : m.tagged) add(p);
-    for (std::string const& p : m.untagged) add(p);
+    intfs.insert(m.tagged.begin(), m.tagged.end());
+    intfs.insert(m.untagged.begin(), m.untagged.end());
   }
   for (auto const& [v, intf] : vlanRuleMembers(r.scenario))
-    if (v == vlan) add(intf);
-  return ports;
+    if (v == vlan) intfs.insert(intf);
+  return intfs;
 }
 
-// Where flooded frames leave the switch: the front-panel ports of the VLAN the ingress chip forwards them in
-// (vlanPorts) whose link is up, but the one they came in by, less what each chip's egress mask holds for
-// their source port (the MLAG ports, for a frame from the peer link; each port taken away counted as the
-// chip counts it; the chip indexes the mask by its own ports per module), and in which VLAN: the forwarding
+std::pair<std::uint32_t, std::uint32_t> modulePort(std::string const& intf) {
+  unsigned module = 0, port = 0;
+  std::sscanf(intf.c_str(), "Ethernet%u/%u", &module, &port);
+  return {module, port};
+}
+
+// Where flooded frames leave the switch, as a chip floods: once by each port of the VLAN the ingress chip
+// forwards them in and once by each LAG of it (by one member: the first of its members, as the run has
+// them, whose link is up and whose chip is present), never back by the port or into the LAG they came in
+// by; less what each chip's egress mask holds for their source port (the MLAG ports, for a frame from the
+// peer link; the chip indexes the mask by its own ports per module), each port taken away named. The step
+// names the ports they leave by (a LAG's member with its LAG) and the VLAN they leave in: the forwarding
 // one, or what a port's egress translation makes of it. Nothing without flooded frames.
 std::string floodText(HarnessCall const& c, TrafficStep const& t, std::int32_t trunk, std::uint64_t flooded) {
   if (flooded == 0) return "";
@@ -71,28 +73,48 @@ std::string floodText(HarnessCall const& c, TrafficStep const& t, std::int32_t t
   in.vlan = t.vlan;
   if (ingress) in = ChipSim::VlanXlateLookup(*ingress).ingress(t.port, trunk, t.vlan);
   std::uint16_t const vlan = in.vlan;
-  std::set<std::string> const members = vlanPorts(c.r, vlan);
+  std::string const from = portInterface(t.module, t.port);
+  LagSpec const* const fromLag = lagOfPort(c.r, from);
+  auto const up = [&](std::string const& port) {
+    auto const [module, number] = modulePort(port);
+    ChipSpec const* const spec = c.chips().spec(module);
+    return spec && number >= 1 && number <= spec->ports && !c.r.portsDown.count(port);
+  };
+  // The port each interface floods by, and the LAG it serves (empty for a port of its own).
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> by;
+  for (std::string const& intf : vlanInterfaces(c.r, vlan)) {
+    auto const lag = c.r.lags.find(intf);
+    if (lag == c.r.lags.end()) {
+      if (intf != from && up(intf)) by[modulePort(intf)] = "";
+      continue;
+    }
+    if (fromLag && fromLag->interface == intf) continue;
+    for (std::string const& member : lag->second.members) {
+      if (!up(member)) continue;
+      by[modulePort(member)] = intf;
+      break;
+    }
+  }
   std::uint64_t leave = 0;
-  std::string held, translated;
+  std::string held, translated, ports;
   for (auto const& [module, chip] : c.chips().chips()) {
     Kest::PerUnitBitmap candidates;
-    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
-      std::string const intf = portInterface(module, port);
-      if ((module != t.module || port != t.port) && members.count(intf) && !c.r.portsDown.count(intf))
-        candidates.bitSet(port);
-    }
+    for (auto const& [at, lag] : by)
+      if (at.first == module) candidates.bitSet(at.second);
     ChipSim::EgressMask mask(*chip.chip);
     Kest::PerUnitBitmap const out = mask.egress(t.module, t.port, candidates);
     ChipSim::EgrVlanXlateLookup const egress(*chip.chip, false);
-    for (std::uint32_t port = 1; port <= chip.spec.ports; ++port) {
-      if (!out.bit(port)) {
-        if (candidates.bit(port)) held += " " + portInterface(module, port);
+    for (auto const& [at, lag] : by) {
+      if (at.first != module) continue;
+      std::string const intf = portInterface(module, at.second);
+      if (!out.bit(at.second)) {
+        held += " " + intf;
         continue;
       }
       ++leave;
-      std::uint16_t const leaves = egress.egressVlan(port, vlan);
-      if (leaves != vlan)
-        translated += ", " + portInterface(module, port) + " in VLAN " + std::to_string(leaves);
+      ports += (ports.empty() ? "" : ", ") + intf + (lag.empty() ? "" : " of " + lag);
+      std::uint16_t const leaves = egress.egressVlan(at.second, vlan);
+      if (leaves != vlan) translated += ", " + intf + " in VLAN " + std::to_string(leaves);
     }
   }
   // A frame of a VFI floods within it: its VLAN's ports here, and the remote VTEPs of its flood group.
@@ -102,6 +124,7 @@ std::string floodText(HarnessCall const& c, TrafficStep const& t, std::int32_t t
     where = "VFI " + std::to_string(vlan) + (vni ? " (VNI " + std::to_string(*vni) + ")" : "");
   }
   return "; flooded in " + where + " out of " + std::to_string(leave) + " port(s)" +
+         (ports.empty() ? std::string() : " (" + ports + ")") +
          (in.vfi ? " and to the remote VTEPs of its flood group" : "") + translated +
          (held.empty() ? std::string() : "; held back by the egress masks from" + held);
 }

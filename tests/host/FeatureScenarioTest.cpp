@@ -85,7 +85,10 @@ TEST(FeatureScenario, aFlowRuleRemovedOverASwitchportMappingOfTheSameKeyLeavesTh
   EXPECT_EQ(r.exitStatus(), 1) << failures(r);
   ASSERT_EQ(r.failures.size(), 1u) << failures(r);
   EXPECT_TRUE(has(r.failures, "steps[12].removeFlowRule: no flow rule own to remove")) << failures(r);
-  EXPECT_TRUE(has(lines(r), "flooded in VLAN 30 out of 3 port(s), Ethernet1/5 in VLAN 20")) << failures(r);
+  EXPECT_TRUE(has(
+      lines(r),
+      "flooded in VLAN 30 out of 3 port(s) (Ethernet0/2, Ethernet1/5, Ethernet1/6), Ethernet1/5 in VLAN 20"))
+      << failures(r);
 }
 
 // Flows' port groups: one L2MC group per distinct port list beside the flood group, on every chip; a flow

@@ -103,10 +103,15 @@ TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
   for (auto const& s : r.steps) {
     if (s.kind == "traffic") floods.push_back(s.text.substr(s.text.find("; flooded")));
   }
-  EXPECT_EQ(floods,
-            (std::vector<std::string>{
-                "; flooded in VLAN 30 out of 11 port(s); held back by the egress masks from Ethernet1/8",
-                "; flooded in VLAN 30 out of 12 port(s)", "; flooded in VLAN 30 out of 12 port(s)"}));
+  std::string const chip0 = "Ethernet0/1, Ethernet0/2, Ethernet0/3, Ethernet0/4, Ethernet0/5, ";
+  std::string const chip1 = "Ethernet1/1, Ethernet1/2, Ethernet1/3, Ethernet1/4, Ethernet1/5";
+  EXPECT_EQ(
+      floods,
+      (std::vector<std::string>{
+          "; flooded in VLAN 30 out of 11 port(s) (" + chip0 + "Ethernet0/7, " + chip1 +
+              "); held back by the egress masks from Ethernet1/8",
+          "; flooded in VLAN 30 out of 12 port(s) (" + chip0 + "Ethernet0/8, " + chip1 + ", Ethernet1/8)",
+          "; flooded in VLAN 30 out of 12 port(s) (" + chip0 + "Ethernet0/7, " + chip1 + ", Ethernet1/8)"}));
 }
 
 // A chip of another model than the first: the agent runs on without its egress masks, and says so in its
@@ -249,4 +254,54 @@ TEST(TableScenario, aChipInsertedAgainHasItsEgressMasksBack) {
     EXPECT_EQ(r.exitStatus(), 0) << failures(r);
     EXPECT_EQ(heldBack(r), (std::vector<std::string>{"Ethernet1/6", "Ethernet1/6"})) << failures(r);
   }
+}
+
+// What a flood leaves by, from the traffic step's line.
+std::vector<std::string> floods(KeldaHost::RunResult const& r) {
+  std::vector<std::string> out;
+  for (auto const& s : r.steps) {
+    if (s.kind != "traffic") continue;
+    std::size_t const at = s.text.find("; flooded in ");
+    out.push_back(at == std::string::npos ? "no flood" : s.text.substr(at + 13));
+  }
+  return out;
+}
+
+// A chip floods once by each LAG of the VLAN, by one member (the first whose link is up), and never back
+// into the LAG a frame came in on; a peer-link LAG's frame does not go back over the peer link, and the
+// egress masks hold it back from the other chip's MLAG port.
+TEST(TableScenario, aFloodLeavesByOneMemberOfEachLagAndNeverBackIntoItsOwn) {
+  KeldaHost::RunResult const lag =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet1/5"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Port-Channel5", "Ethernet0/1"]}],
+ "steps": [
+  {"advance": 1},
+  {"traffic": {"module": 0, "port": 5, "vlan": 30, "src": "00:1c:73:0e:00:01"}},
+  {"traffic": {"module": 1, "port": 5, "vlan": 30, "src": "00:1c:73:0e:00:02"}},
+  {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0e:00:03"}},
+  {"portDown": "Ethernet0/5"},
+  {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0e:00:04"}}]})");
+  EXPECT_EQ(lag.exitStatus(), 0) << failures(lag);
+  EXPECT_EQ(floods(lag), (std::vector<std::string>{
+                             "VLAN 30 out of 1 port(s) (Ethernet0/1)",
+                             "VLAN 30 out of 1 port(s) (Ethernet0/1)",
+                             "VLAN 30 out of 1 port(s) (Ethernet0/5 of Port-Channel5)",
+                             "VLAN 30 out of 1 port(s) (Ethernet1/5 of Port-Channel5)",
+                         }));
+
+  KeldaHost::RunResult const peer = KeldaHostTest::play(std::string(kLagPeerLink) + R"(,
+  {"traffic": {"module": 0, "port": 8, "vlan": 30, "src": "00:1c:73:0e:00:05"}},
+  {"traffic": {"module": 1, "port": 7, "vlan": 30, "src": "00:1c:73:0e:00:06"}},
+  {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0e:00:07"}}]})");
+  EXPECT_EQ(peer.exitStatus(), 0) << failures(peer);
+  EXPECT_EQ(floods(peer),
+            (std::vector<std::string>{
+                "VLAN 30 out of 3 port(s) (Ethernet0/1, Ethernet0/4, Ethernet1/1); held back by "
+                "the egress masks from Ethernet1/8",
+                "VLAN 30 out of 3 port(s) (Ethernet0/1, Ethernet1/1, Ethernet1/8); held back by "
+                "the egress masks from Ethernet0/4",
+                "VLAN 30 out of 4 port(s) (Ethernet0/4, Ethernet0/8 of Port-Channel1, "
+                "Ethernet1/1, Ethernet1/8)",
+            }));
 }

@@ -107,7 +107,7 @@ TEST(VxlanEdgeScenario, hostsBehindEdgesAreLearnedKeyedByVfiMoveAgeFlushAndAreRe
   EXPECT_TRUE(said(r,
                    "(into VFI 10 at virtual port 5): 0 learned, 0 moved, 0 table full (bucket full), 1 not "
                    "learned (port not learning), 0 learn record(s); flooded in VFI 10 (VNI 10010) out of 2 "
-                   "port(s) and to the remote VTEPs of its flood group"));
+                   "port(s) (Ethernet0/2, Ethernet1/2) and to the remote VTEPs of its flood group"));
   std::string shown;
   for (auto const& s : r.steps) {
     if (s.kind == "showMac") {
