@@ -219,6 +219,29 @@ std::string mcastGroupFault(Call const& c, McastGroupSpec const& g, std::string*
   if (id < 0 || !groups->groupProgrammed(static_cast<std::uint32_t>(id))) return group + " is not programmed";
   std::string faults;
   auto fault = [&](std::string const& f) { faults += (faults.empty() ? "" : "; ") + f; };
+  // Each member named, as the front-panel ports the chips must hold for it: a port itself, a LAG its
+  // member ports as the run has them; one that is no port of a chip present is named.
+  std::map<std::uint32_t, std::set<std::uint32_t>> wanted;  // ports by module
+  for (std::string const& intf : g.interfaces) {
+    auto const lag = c.r.lags.find(intf);
+    std::vector<std::string> const ports =
+        lag == c.r.lags.end() ? std::vector<std::string>{intf} : lag->second.members;
+    for (std::string const& port : ports) {
+      unsigned module = 0, number = 0;
+      char rest = 0;
+      ChipSpec const* const spec = std::sscanf(port.c_str(), "Ethernet%u/%u%c", &module, &number, &rest) == 2
+                                       ? c.chips().spec(module)
+                                       : nullptr;
+      std::string const of = port == intf ? port : port + " (of " + intf + ")";
+      if (!spec)
+        fault(of + " is a port of no chip present");
+      else if (number < 1 || number > spec->ports)
+        fault("module " + std::to_string(module) + ": " + of + " is no port of the chip (ports 1 to " +
+              std::to_string(spec->ports) + ")");
+      else
+        wanted[module].insert(number);
+    }
+  }
   for (auto const& [module, held] : c.chips().chips()) {
     std::string const at = "module " + std::to_string(module) + ": ";
     auto const macs = chipMacs(held);
@@ -230,15 +253,22 @@ std::string mcastGroupFault(Call const& c, McastGroupSpec const& g, std::string*
     }
     if (!held.chip->memory("l2Mc")) continue;  // a model without an L2MC table in the catalogue
     Kest::PerUnitBitmap want;
-    for (auto const& intf : g.interfaces) {
-      for (std::uint32_t port = 1; port <= held.spec.ports; ++port) {
-        if (intf == portInterface(module, port)) want.bitSet(port);
-      }
-    }
+    for (std::uint32_t port : wanted[module]) want.bitSet(port);
     Kest::PerUnitBitmap const have = chipL2mcBitmap(held, static_cast<std::uint32_t>(id));
     if (!(have == want)) {
+      // Each member the chip lacks, and each port it holds besides, by name.
+      Kest::PerUnitBitmap lacks, besides;
+      for (std::uint32_t bit = 0; bit <= OzoTypes::BitmapPosition::bitPosMax; ++bit) {
+        if (want.bit(bit) && !have.bit(bit)) lacks.bitSet(bit);
+        if (have.bit(bit) && !want.bit(bit)) besides.bitSet(bit);
+      }
+      std::string named;
+      if (!(lacks == Kest::PerUnitBitmap())) named += "lacks " + membersText(lacks, module, held.spec.ports);
+      if (!(besides == Kest::PerUnitBitmap()))
+        named += (named.empty() ? "" : ", ") + std::string("holds ") +
+                 membersText(besides, module, held.spec.ports) + " besides";
       fault(at + group + " holds " + membersText(have, module, held.spec.ports) + " on the chip, expected " +
-            membersText(want, module, held.spec.ports));
+            membersText(want, module, held.spec.ports) + " (" + named + ")");
     }
   }
   return faults;

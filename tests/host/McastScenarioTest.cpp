@@ -170,6 +170,8 @@ TEST(McastScenario, theChipWritesCheckCountsEveryKindSinceTheAgentStarted) {
       << r.failures[0];
 }
 
+// Each port an expectation names is compared with what each chip holds: a member the chip lacks (one the
+// group never had, or one changed away behind the agent's back) and a port the chip does not have are named.
 TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsTheRun) {
   auto r = play(std::string("{") + kChips + R"(,
     "steps": [
@@ -179,7 +181,12 @@ TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsT
                                    "interfaces": ["Ethernet0/2", "Ethernet0/3", "Ethernet1/3"]}]}},
       {"expect": {"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:09", "interfaces": []}]}},
       {"addMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:09", "interface": "Ethernet0/1"}},
-      {"removeMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interface": "Ethernet0/7"}}
+      {"removeMcastMember": {"vlan": 10, "mac": "01:00:5e:00:00:01", "interface": "Ethernet0/7"}},
+      {"expect": {"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01",
+                                   "interfaces": ["Ethernet0/2", "Ethernet0/12", "Ethernet1/3"]}]}},
+      {"faults": {"module": 1, "changeEntries": [{"memory": "l2Mc", "index": 1022, "words": []}]}},
+      {"expect": {"mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01",
+                                   "interfaces": ["Ethernet0/2", "Ethernet1/3"]}]}}
     ]})");
   EXPECT_EQ(r.exitStatus(), 1);
   EXPECT_EQ(
@@ -188,14 +195,21 @@ TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsT
           "mcast.json:5:35: steps[2].expect.mcastGroups[0]: expected multicast group VLAN 10 MAC "
           "01:00:5e:00:00:01 with Ethernet0/2 Ethernet0/3 Ethernet1/3 in software and on every chip, found "
           "module 0: group 1022 (VLAN 10 MAC 01:00:5e:00:00:01) holds Ethernet0/2 on the chip, expected "
-          "Ethernet0/2 Ethernet0/3",
+          "Ethernet0/2 Ethernet0/3 (lacks Ethernet0/3)",
           "mcast.json:7:35: steps[3].expect.mcastGroups[0]: expected multicast group VLAN 10 MAC "
           "01:00:5e:00:00:09 with no member in software and on every chip, found no entry for VLAN 10 MAC "
           "01:00:5e:00:00:09 published",
           "mcast.json:8:26: steps[4].addMcastMember: no multicast group VLAN 10 MAC 01:00:5e:00:00:09 to "
           "add Ethernet0/1 to",
           "mcast.json:9:29: steps[5].removeMcastMember: multicast group VLAN 10 MAC 01:00:5e:00:00:01 has "
-          "no member Ethernet0/7"}));
+          "no member Ethernet0/7",
+          "mcast.json:10:35: steps[6].expect.mcastGroups[0]: expected multicast group VLAN 10 MAC "
+          "01:00:5e:00:00:01 with Ethernet0/2 Ethernet0/12 Ethernet1/3 in software and on every chip, found "
+          "module 0: Ethernet0/12 is no port of the chip (ports 1 to 8)",
+          "mcast.json:13:35: steps[8].expect.mcastGroups[0]: expected multicast group VLAN 10 MAC "
+          "01:00:5e:00:00:01 with Ethernet0/2 Ethernet1/3 in software and on every chip, found module 1: "
+          "group 1022 (VLAN 10 MAC 01:00:5e:00:00:01) holds no port on the chip, expected Ethernet1/3 "
+          "(lacks Ethernet1/3)"}));
 }
 
 // A chip that keeps refusing a group's write: the group is given up there, and the comparison of software
