@@ -1218,6 +1218,57 @@ void Harness::open(Scenario const& scenario) {
     std::chrono::duration<double> const took = std::chrono::steady_clock::now() - asked;
     line(r, "ok", "DMA namespace " + DmaMem::currentNamespace() + " claimed after " + seconds(took.count()));
   }
+  // 2. The plug-in, before anything of an earlier run is removed or changed: a plug-in the host cannot run
+  // leaves the run folder and the DMA memory as they were.
+  auto refused = [&] {
+    r.result.started = false;
+    if (report_) report_->summary(r.result);
+    o.ended = true;
+  };
+  if (!plugin_.load(options_.pluginPath)) {
+    line(r, "failed", "the plug-in could not be loaded: " + plugin_.error());
+    refused();
+    return;
+  }
+  r.result.started = true;
+  r.result.plugin = plugin_.runs();
+  r.result.typesListed = plugin_.typeNames().size();
+  r.result.typesUnregistered = plugin_.unregistered();
+  std::string const platform = Plugin::platformLibrary();
+  line(r, "ok",
+       "plug-in " + plugin_.runs() + (platform.empty() ? "" : " (platform library " + platform + ")") +
+           " loaded: " + std::to_string(plugin_.typeNames().size()) + " type(s) listed in .qit.type, " +
+           std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
+  for (auto const& t : plugin_.unregistered())
+    line(r, "failed", "type " + t + " is listed but has no type record");
+
+  // The host makes the agent by the plug-in's type name, and the top agent its sub-agents by theirs: a
+  // plug-in that lacks either cannot run, and the run ends here, before the world starts.
+  {
+    bool usable = true;
+    if (!plugin_.canMake(agentTypeName)) {
+      usable = false;
+      line(r, "failed",
+           "the plug-in " + plugin_.runs() + (plugin_.listsType(agentTypeName) ? " registers" : " lists") +
+               " no type " + agentTypeName + ": the host cannot make its agent");
+    }
+    std::string missing;
+    for (auto const& type : subAgentTypeNames()) {
+      if (!Qit::QitType::type(type)) missing += (missing.empty() ? "" : " and ") + type;
+    }
+    if (!missing.empty()) {
+      usable = false;
+      line(r, "failed",
+           "the plug-in " + plugin_.runs() + " registers no type " + missing +
+               ": the top agent cannot make its sub-agents");
+    }
+    if (!usable) {
+      line(r, "failed", "the run folder and the DMA memory were left as they were");
+      refused();
+      return;
+    }
+  }
+
   if (!options_.runDir.empty()) {
     if (!options_.warm) folder.removeTraceFiles();
     r.result.runDir = options_.runDir;
@@ -1240,42 +1291,6 @@ void Harness::open(Scenario const& scenario) {
       text += "cold start, emptied";
     }
     line(r, "ok", text);
-  }
-
-  // 2. The plug-in.
-  if (!plugin_.load(options_.pluginPath)) {
-    line(r, "failed", "the plug-in could not be loaded: " + plugin_.error());
-    if (report_) report_->summary(r.result);
-    o.ended = true;
-    return;
-  }
-  r.result.started = true;
-  r.result.plugin = plugin_.runs();
-  r.result.typesListed = plugin_.typeNames().size();
-  r.result.typesUnregistered = plugin_.unregistered();
-  std::string const platform = Plugin::platformLibrary();
-  line(r, "ok",
-       "plug-in " + plugin_.runs() + (platform.empty() ? "" : " (platform library " + platform + ")") +
-           " loaded: " + std::to_string(plugin_.typeNames().size()) + " type(s) listed in .qit.type, " +
-           std::to_string(plugin_.typeNames().size() - plugin_.unregistered().size()) + " registered");
-  for (auto const& t : plugin_.unregistered())
-    line(r, "failed", "type " + t + " is listed but has no type record");
-
-  // The top agent makes its sub-agents by type name: a plug-in that registers none of them cannot run.
-  {
-    std::string missing;
-    for (auto const& type : subAgentTypeNames()) {
-      if (!Qit::QitType::type(type)) missing += (missing.empty() ? "" : " and ") + type;
-    }
-    if (!missing.empty()) {
-      line(r, "failed",
-           "the plug-in " + plugin_.runs() + " registers no type " + missing +
-               ": the top agent cannot make its sub-agents");
-      r.result.started = false;
-      if (report_) report_->summary(r.result);
-      o.ended = true;
-      return;
-    }
   }
 
   // Every log message of the run is counted by name for the "logged" expectation, and written as before.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -313,6 +314,59 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
   Ran const unnamed = host("--dma-namespace '' --json");
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_NE(unnamed.err.find("--dma-namespace needs a name, not \"\""), std::string::npos) << unnamed.err;
+}
+
+// The regular files of a folder with their contents (the FIFO socket left out).
+std::map<std::string, std::string> contentsOf(std::string const& dir) {
+  std::map<std::string, std::string> files;
+  for (auto const& e : std::filesystem::directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    files[e.path().filename().string()] = s.str();
+  }
+  return files;
+}
+
+// A library the host cannot make its agent from (the platform library, which lists the host's types but not
+// the agent's) is refused before the world starts, warm or cold: no chip is inserted, no traffic played, no
+// block of DMA memory or trace file changed, so the next good warm start finds what the first run left.
+TEST_F(HostProgram, aPluginWithoutTheAgentsTypeIsRefusedAndLeavesTheRunFolderAsItWas) {
+  std::string const first =
+      file("first.json", R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+    "steps": [{"traffic": {"module": 0, "port": 1, "vlan": 10, "src": "00:1c:73:00:00:01", "count": 6, "sources": 6}},
+              {"advance": 2}]})");
+  std::string const second =
+      file("second.json", R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+    "steps": [{"advance": 3},
+              {"expect": {"softwareMacs": 6, "macsKept": true, "chipCounts": {"0": {"l2Entries": 6}}}},
+              {"traffic": {"module": 1, "port": 2, "vlan": 10, "src": "00:1c:73:00:01:01", "count": 4, "sources": 4}},
+              {"advance": 2}, {"expect": {"softwareMacs": 10}}]})");
+  ASSERT_EQ(host("'" + first + "'").status, 0);
+  std::string const run = dir_ + "/run";
+  auto const left = contentsOf(run);
+  ASSERT_TRUE(left.count("kdma." + ns_ + ".reg"));
+  std::string const platform =
+      (std::filesystem::path(KELDAL2_PLUGIN_PATH).parent_path() / "libKeldaPlatform.so").string();
+  for (char const* mode : {"--warm", ""}) {
+    SCOPED_TRACE(*mode ? mode : "cold");
+    Ran r = host(std::string(mode) + " --json --plugin '" + platform + "' '" + second + "'");
+    EXPECT_EQ(r.status, 2) << r.out;
+    auto const j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["started"], false);
+    EXPECT_TRUE(j["chips"].empty()) << j["chips"].dump();
+    std::vector<std::string> const failures(j["failures"].begin(), j["failures"].end());
+    std::string const canonical = std::filesystem::canonical(platform).string();
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "the plug-in " + canonical +
+                                " lists no type KeldaL2::KeldaL2Agent: the host cannot make its agent",
+                            "the run folder and the DMA memory were left as they were"}))
+        << r.out;
+    EXPECT_TRUE(contentsOf(run) == left) << "the refused run changed its run folder";
+  }
+  Ran warm = host("--warm '" + second + "'");
+  EXPECT_EQ(warm.status, 0) << warm.out;
 }
 
 TEST_F(HostProgram, aWarmRestartInASecondProcessFindsTheFirstProcesssDmaMemory) {
