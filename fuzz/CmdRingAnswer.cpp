@@ -11,12 +11,15 @@
 // ring's time-outs end what was lost, and within a bounded number of passes and minutes (a ring time-out
 // and a re-post delay per lost completion, then eight) nothing is left in flight, no write waits for a
 // re-post, no entry of any table is pending, and the chip holds what the shadow of every table holds.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "DmaMem/DmaMem.h"
 #include "Records/Nexo.h"
 #include "SchanAccel/SchanDevice.h"
 #include "chipsim/CatalogueLayout.h"
@@ -115,10 +118,18 @@ KeldaCentral::HwTableBase const* shadow(KeldaL2::L2CmdRingManager const& mgr, st
   return dynamic_cast<KeldaCentral::HwTableBase const*>(mgr.hwShadow()->table(Qit::Name(name)).ptr());
 }
 
-}  // namespace
+// The run's DMA memory lives in a namespace of its own. The table shadows' sizes follow the chip model each
+// input picks, and a block asked for at another size is made anew while the old one stays mapped until the
+// namespace goes (so that no pointer handed out ever dangles): the namespace is dropped, between inputs,
+// every `kInputsPerNamespace` inputs, which keeps the mappings a long run holds, and its memory, bounded.
+std::string const& dmaNamespace() {
+  static std::string const ns = "fuzz-cmdring-" + std::to_string(getpid());
+  return ns;
+}
+constexpr std::uint64_t kInputsPerNamespace = 64;
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-  if (size < 2) return 0;
+void play(std::uint8_t const* data, std::size_t size) {
+  if (size < 2) return;
   // The first byte: the entries of each table (1 to 8), then which other tables are written; the second:
   // the other forms of the per-module tables, a second write of every entry, deletions, and the chip
   // model: 2, or 5 (a VLAN_XLATE table downloaded through its ECC view too, and the EGR_VLAN_XLATE form of
@@ -275,5 +286,20 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   check(chip.messages < 100000);
   w.remove(kModule);
   w.run();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  DmaMem::namespaceIs(dmaNamespace());
+  std::atexit([] { DmaMem::dropNamespace(dmaNamespace()); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  static std::uint64_t inputs = 0;
+  play(data, size);
+  // Nothing of the input's world is left: its manager, shadows and chip went at the end of `play`.
+  if (++inputs % kInputsPerNamespace == 0) DmaMem::dropNamespace(dmaNamespace());
   return 0;
 }
