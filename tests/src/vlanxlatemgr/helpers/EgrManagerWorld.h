@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "chip/KeldaL2EgrVlanXlateEntry.h"
+#include "cmdring/KeldaL2FapType.h"
 #include "src/vlanxlatemgr/helpers/TranslationWorld.h"
 
 namespace EgrVlanXlateTest {
@@ -79,5 +81,21 @@ struct World : XlateTest::TranslationWorld {
   std::vector<std::uint32_t> modules_;
   std::vector<KeldaCentral::ModuleInfo> infos_;
 };
+
+// The port-group / DVP view of a shadow entry.
+inline KeldaL2::EgrVlanXlateEntry view(std::vector<std::uint32_t>& words) {
+  return KeldaL2::EgrVlanXlateEntry(KeldaL2::fapType(), reinterpret_cast<std::uint8_t*>(words.data()),
+                                    static_cast<std::uint16_t>(4 * words.size()), true, 0);
+}
+
+// The fields of module m's shadow entry at `id`, read through the port-group view.
+struct PortEntry {
+  std::uint32_t portGroupId, ivid, newOvid, profile;
+};
+inline PortEntry portEntry(World& w, std::uint32_t m, std::uint32_t id) {
+  auto words = CmdRingTest::World::shadowEntry(w.shadow(m), id);
+  KeldaL2::EgrVlanXlateEntry const e = view(words);
+  return {e.portGroupId(), e.ivid(), e.newOvid(), e.tagActionProfilePtr()};
+}
 
 }  // namespace EgrVlanXlateTest
