@@ -66,6 +66,8 @@
 //       x(i) (V() beyond the end), xIs(i, v) (notifies onX(i) on a change), xSize(), xDelAll()
 //   A(REACTOR, x, X, NotifierType, ReactorType)   an object watched through the owner's own reactor;
 //       see the REACTOR section below
+//   A(INPUT, x, X)                      a hand-written read-only input x(): by name it is read (op 0),
+//                                       and a change is refused as "attempting to modify a const instance"
 //   A(OPERATION, x, X, ArgTypes...)     a hand-written operation x(args...) reachable by name (op 0);
 //                                       a member byNameX(args...), where the type has one, takes the
 //                                       by-name calls (its checks of outside input first)
@@ -616,6 +618,18 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     return qitOld;                                                        \
   }
 
+// ---- INPUT ----
+// A(INPUT, x, X): a hand-written read-only input x() (a borrowed object fixed at construction): by name it is
+// read as an operation without arguments, and a change of it (any modifying operation) is refused as a
+// change of a const instance.
+#define QIT_STORE_INPUT(name, Name)
+#define QIT_CB_INPUT(name, Name)
+#define QIT_ACC_INPUT(name, Name)
+#define QIT_ROP_INPUT(name, Name)                                                                          \
+  case AttrId::name:                                                                                       \
+    if (qitOp.modifying()) ::Qit::GenericIf::throwConstException("attempting to modify a const instance"); \
+    return ::Qit::Reflect::operation<>(#name, qitOp, qitI, qitW, qitConst, [this] { return name(); });
+
 // ---- OPERATION ----
 // A(OPERATION, x, X, ArgTypes...): a hand-written member operation x(args...) that by-name callers
 // reach with op 0 (its arguments in a GenericIf::List, or one value). It has an id; no accessors.
@@ -661,10 +675,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_PROPERTY(name, Name, Type)
 #define QIT_CB_PROPERTY(name, Name, Type)
 #define QIT_ACC_PROPERTY(name, Name, Type)
-#define QIT_ROP_PROPERTY(name, Name, Type)                                     \
-  case AttrId::name:                                                           \
-    return ::Qit::Reflect::scalar<Type>(                                       \
-        #name, qitOp, qitI, qitW, qitConst, [this]() { return Type(name()); }, \
+#define QIT_ROP_PROPERTY(name, Name, Type)                                                 \
+  case AttrId::name:                                                                       \
+    return ::Qit::Reflect::scalar<Type, ::Qit::Reflect::valueTypeError<QitReflectSelf>()>( \
+        #name, qitOp, qitI, qitW, qitConst, [this]() { return Type(name()); },             \
         [this](Type const& qitV) { name##Is(qitV); });
 
 // ---- MAKES ----
@@ -701,10 +715,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
         [this](Key const& qitK) { return name##Del(qitK); });
 
 // ---- by-name operations of each kind ----
-#define QIT_ROP_SCALAR(name, Name, Type, ...)                                           \
-  case AttrId::name:                                                                    \
-    return ::Qit::Reflect::scalar<Type>(                                                \
-        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type const& { return name(); }, \
+#define QIT_ROP_SCALAR(name, Name, Type, ...)                                              \
+  case AttrId::name:                                                                       \
+    return ::Qit::Reflect::scalar<Type, ::Qit::Reflect::valueTypeError<QitReflectSelf>()>( \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> Type const& { return name(); },    \
         [this](Type const& qitV) { name##Is(qitV); });
 #define QIT_ROP_COLL(name, Name, Cont, Key, Value)                                          \
   case AttrId::name:                                                                        \
@@ -712,7 +726,13 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
         #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
         [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
         [this](Key const& qitK) { return name##Del(qitK); });
-#define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember) QIT_ROP_COLL(name, Name, Cont, Key, Value)
+// A collection of values that carry their key: a key of another type is the type error naming the key member.
+#define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember)                             \
+  case AttrId::name:                                                                        \
+    return ::Qit::Reflect::keyed<Key, Value>(                                               \
+        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
+        [this](Key const& qitK) { return name##Del(qitK); }, #keyMember);
 #define QIT_ROP_QUEUE(name, Name, Value) QIT_ROP_COLL(name, Name, Cont, ::Qit::U32, Value)
 #define QIT_ROP_ARRAY(name, Name, Value)                                                    \
   case AttrId::name:                                                                        \
@@ -733,10 +753,10 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
               qitItems, #name, [&](auto const&... qitA) { return this->name##Is(qitA...); }); \
         },                                                                                    \
         [this] { return name##Del(); });
-#define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                                 \
-  case AttrId::name:                                                                                     \
-    return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>>(                                                \
-        #name, qitOp, qitI, qitW, qitConst, [this]() -> ::Qit::Ptr<NotifierT> const& { return name(); }, \
+#define QIT_ROP_REACTOR(name, Name, NotifierT, ReactorT)                                                    \
+  case AttrId::name:                                                                                        \
+    return ::Qit::Reflect::scalar<::Qit::Ptr<NotifierT>, ::Qit::Reflect::valueTypeError<QitReflectSelf>()>( \
+        #name, qitOp, qitI, qitW, qitConst, [this]() -> ::Qit::Ptr<NotifierT> const& { return name(); },    \
         [this](::Qit::Ptr<NotifierT> const& qitV) { name##Is(qitV); });
 
 // ---- virtual accessors ----

@@ -17,7 +17,8 @@
 // a type declared with QIT_DECLARE; Qit::genericIfValue(v, isConst) holds a copy of a value
 // (Builtin<T>), whose attributes, for a QIT_VALUE type, are read and written in that copy. A value is
 // taken out of an interface with valueAs<T>(), which raises TypeException naming the interface's type
-// when it holds another type (no conversions).
+// when it holds another type (no conversions); a value offered to an attribute, argument or field
+// (Reflect::arg) is refused naming that attribute, argument or field instead.
 //
 // Errors (each its own exception class, the name passed kept as detail()):
 //   AttributeNotFoundException "no such attribute: <name>"
@@ -262,14 +263,40 @@ Ptr<GenericIf> wrap(T const& v, bool isConst) {
   }
 }
 
-// The value argument as a T (a missing one raises TypeException(name)).
+// The value argument as a T: a missing one, or one of another type, raises TypeException(name), naming
+// the attribute, argument or field the value was offered for.
 template <class T>
 T const& arg(GenericIf const* g, char const* name) {
+  if (!g) GenericIf::throwTypeException(name);
+  try {
+    return g->valueAs<T>();
+  } catch (TypeException const&) {
+    GenericIf::throwTypeException(name);
+  }
+}
+
+// As arg, but a value of another type keeps the type error of that value's own voidPtrIs (naming the
+// value's type), for the types that answer so.
+template <class T>
+T const& valueArg(GenericIf const* g, char const* name) {
   if (!g) GenericIf::throwTypeException(name);
   return g->valueAs<T>();
 }
 
-template <class T, class Get, class Set>
+// Whether a declared type refuses a by-name write of a value of another type with that value's own type
+// error (the type declares `static constexpr bool qitValueTypeError = true;`) rather than naming the
+// attribute.
+template <class Self>
+constexpr bool valueTypeError() {
+  if constexpr (requires { Self::qitValueTypeError; })
+    return Self::qitValueTypeError;
+  else
+    return false;
+}
+
+// A scalar member: read, or set from the value argument (ValueTypeError: a value of another type is
+// refused by its own type check, else by the type error naming the member).
+template <class T, bool ValueTypeError = false, class Get, class Set>
 Ptr<GenericIf> scalar(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
                       GenericIf const* value, bool isConst, Get const& get, Set const& set) {
   if (index) GenericIf::throwBadIndexAttrException(name);
@@ -277,7 +304,10 @@ Ptr<GenericIf> scalar(char const* name, GenericIf::AttributeOp const& op, Generi
     case GenericIf::AttributeOp::read:
       return wrap(get(), isConst);
     case GenericIf::AttributeOp::set:
-      set(arg<T>(value, name));
+      if constexpr (ValueTypeError)
+        set(valueArg<T>(value, name));
+      else
+        set(arg<T>(value, name));
       return nullptr;
     default:
       GenericIf::throwOpNotSupportedException(name, op.op, false);
@@ -293,11 +323,15 @@ Ptr<GenericIf> readOnly(char const* name, GenericIf::AttributeOp const& op, Gene
   return wrap(get(), isConst);
 }
 
+// A keyed member: read, set (a value of another type is the type error naming the member) and delete by key.
+// `keyName`: a key of another type is the type error naming it (the values' key member); null: the key's
+// own type error.
 template <class K, class V, class Get, class Set, class Del>
 Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
-                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {
+                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del,
+                     char const* keyName = nullptr) {
   if (!index) GenericIf::throwBadIndexAttrException(name);
-  K const& k = index->valueAs<K>();
+  K const& k = keyName ? arg<K>(index, keyName) : index->valueAs<K>();
   switch (op.op) {
     case GenericIf::AttributeOp::read:
       return wrap(get(k), isConst);
@@ -356,8 +390,8 @@ Ptr<GenericIf> keyedMake(char const* name, GenericIf::AttributeOp const& op, Gen
 }
 
 // An owned object made by name from a List of its constructor values, in order: more values than that is
-// UnknownArgException naming the attribute, a missing value (or a null one) TypeException naming it, a
-// value of another type the value's own type error.
+// UnknownArgException naming the attribute, a missing value (or a null one), or one of another type,
+// TypeException naming it.
 template <class... A, std::size_t... I, class F>
 auto makeFromAt([[maybe_unused]] std::vector<Ptr<GenericIf>> const& items, [[maybe_unused]] char const* name,
                 F const& f, std::index_sequence<I...>) {

@@ -108,7 +108,7 @@ int qitCompareField(T const& a, T const& b) {
 #define QIT_VROP_(kind, ...) QIT_VROP_##kind(__VA_ARGS__)
 #define QIT_VROP_SCALAR(name, Name, Type, ...)                                                           \
   case AttrId::name:                                                                                     \
-    return ::Qit::Reflect::scalar<Type>(                                                                 \
+    return ::Qit::Reflect::scalar<Type, ::Qit::Reflect::valueTypeError<QitSelf>()>(                      \
         #name, qitOp, qitIdx.ptr(), qitVal.ptr(), qitConst, [this]() -> Type const& { return name##_; }, \
         [this](Type const& qitV) { name##_ = qitV; });
 #define QIT_VSTORE_(kind, ...) QIT_VSTORE_##kind(__VA_ARGS__)

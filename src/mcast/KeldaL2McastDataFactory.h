@@ -41,7 +41,7 @@ class MulticastDataFactory : public Ozo::MulticastDataFactory {
   case AttrId::name:                 \
     return byName##Name(qitOp, qitI, qitW);
 #define KELDAL2_MULTICAST_DATA_FACTORY_ATTRS(A)                                               \
-  A(OPERATION, scmd, Scmd)                                                                    \
+  A(INPUT, scmd, Scmd)                                                                        \
   A(NAMED_OP, getHardwareL2MulticastBitmap, GetHardwareL2MulticastBitmap, ("hardwareShadow"), \
     ::OzoTypes::Bitmap)                                                                       \
   A(ENTRY_OP, getHardwareL2MulticastEntry, GetHardwareL2MulticastEntry)                       \

@@ -21,7 +21,7 @@ namespace KeldaL2 {
 class IntfToBitmapPosition : public OzoTypes::IntfToBitmapPosition {
  public:
 #define KELDAL2_INTF_TO_BITMAP_POSITION_ATTRS(A) \
-  A(OPERATION, fcsd, Fcsd)                       \
+  A(INPUT, fcsd, Fcsd)                           \
   A(OPERATION, intfToBitmapPosition, IntfToBitmapPosition, ::Nexo::IntfId)
   QIT_DECLARE(IntfToBitmapPosition, OzoTypes::IntfToBitmapPosition, "KeldaL2::IntfToBitmapPosition",
               KELDAL2_INTF_TO_BITMAP_POSITION_ATTRS)

@@ -65,10 +65,11 @@ Qit::Ptr<GenericIf> constructorMember(char const* name, GenericIf::AttributeOp c
   return Qit::Reflect::wrap(get(), isConst);
 }
 
+// A read/write member: a write of a value of another type is refused by that value's own type check.
 template <class T, class Get, class Set>
 Qit::Ptr<GenericIf> readWrite(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
                               GenericIf const* value, bool isConst, Get const& get, Set const& set) {
-  return Qit::Reflect::scalar<T>(name, op, index, value, isConst, get, set);
+  return Qit::Reflect::scalar<T, true>(name, op, index, value, isConst, get, set);
 }
 
 // The object a value names as a T: an interface bound to one, or a held counted pointer.

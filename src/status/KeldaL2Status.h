@@ -29,6 +29,8 @@ namespace KeldaL2 {
 class StatusSchanAccel : public Qit::Value {
  public:
   static constexpr bool qitEmptyListOnly = true;
+  // By name, a value of another type is refused by that value's own type check (naming its type).
+  static constexpr bool qitValueTypeError = true;
 #define KELDAL2_STATUS_SCHAN_ACCEL_ATTRS(A)    \
   A(SCALAR, totalCmds, TotalCmds, Qit::U64, 0) \
   A(SCALAR, pendingCmds, PendingCmds, Qit::U64, 0)
@@ -40,6 +42,8 @@ class StatusSchanAccel : public Qit::Value {
 // over the modules).
 class StatusCmdRingPrgm : public Qit::AttrLogEntity {
  public:
+  // By name, a value of another type is refused by that value's own type check (naming its type).
+  static constexpr bool qitValueTypeError = true;
 #define KELDAL2_STATUS_CMD_RING_PRGM_ATTRS(A)                                \
   A(SCALAR, pendingVfis, PendingVfis, Qit::U64, 0)                           \
   A(SCALAR, pendingEgrVfis, PendingEgrVfis, Qit::U64, 0)                     \
@@ -67,6 +71,8 @@ class StatusCmdRingPrgm : public Qit::AttrLogEntity {
 
 class StatusRequest : public Qit::AttrLogEntity {
  public:
+  // By name, a value of another type is refused by that value's own type check (naming its type).
+  static constexpr bool qitValueTypeError = true;
 // `idInc(delta)` returns the new id (modulo 2^64), tells `onId` only when it changed and advances the
 // record's increment count, not its change count.
 #define KELDAL2_STATUS_REQUEST_ATTRS(A) A(SEQNUM, id, Id, Qit::U64, 0)
@@ -84,6 +90,8 @@ class StatusRequest : public Qit::AttrLogEntity {
 
 class StatusResponse : public Qit::AttrLogEntity {
  public:
+  // By name, a value of another type is refused by that value's own type check (naming its type).
+  static constexpr bool qitValueTypeError = true;
 #define KELDAL2_STATUS_RESPONSE_ATTRS(A)                       \
   A(SCALAR, id, Id, Qit::U64, 0)                               \
   A(SCALAR, updatedTime, UpdatedTime, double, 0.0)             \

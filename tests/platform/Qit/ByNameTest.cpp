@@ -144,12 +144,12 @@ TEST(ByName, refusals) {
       {"a write without a value",
        [&] { return failure<Qit::TypeException>([&] { rw->attributeOp(Op(259, 128), nullptr, nullptr); }); },
        "type mismatch: numCmdRings"},
-      {"a value of the wrong type names the value's type",
+      {"a value of the wrong type names the attribute",
        [&] {
          return failure<Qit::TypeException>(
              [&] { rw->attributeOp(Op(259, 128), nullptr, genericIfValue(Bn::Counters())); });
        },
-       "type mismatch: Counters"},
+       "type mismatch: numCmdRings"},
       {"a collection member without its key",
        [&] {
          return failure<Qit::BadIndexAttrException>([&] { rw->attributeOp(Op(262, 0), nullptr, nullptr); });

@@ -347,6 +347,37 @@ TEST_F(McastPlugins, dataFactoryOperationsByName) {
   EXPECT_EQ(call("getBitmapInfoType", {v(Qit::U32(1))}), "unexpected argument for getBitmapInfoType");
   EXPECT_EQ(call("getMaxL2MulticastGroups", {}), "ok");
   EXPECT_EQ(result->valueAs<std::uint32_t>(), 64u);
+
+  // The common data the factory borrows, and the mapper's common chip data, are read-only inputs: each is
+  // read by name, and a change of either is refused as a change of a const instance.
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const fcsd =
+      new KeldaCentral::FeatureAgentCommonSmData("fcsd");
+  auto mapper = Qit::genericIf(intfToBitmapPositionFactory("KeldaIntfToBitmap", fcsd));
+  EXPECT_EQ(call("scmd", {}), "ok");
+  EXPECT_EQ(result->valueAs<CommonMulticastDataIf*>(), &common);
+  EXPECT_EQ(outcome([&] {
+              result = mapper->attributeOp({mapper->attributeId("fcsd"), 0}, nullptr, nullptr);
+            }),
+            "ok");
+  EXPECT_EQ(result->valueAs<Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>>(), fcsd);
+  struct Change {
+    Qit::Ptr<Qit::GenericIf> record;
+    char const* attr;
+    unsigned op;
+    Qit::Ptr<Qit::GenericIf> value;
+  } const changes[] = {
+      {gi, "scmd", 128, v(static_cast<CommonMulticastDataIf*>(nullptr))},
+      {gi, "scmd", 129, nullptr},
+      {mapper, "fcsd", 128, v(Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>())},
+  };
+  for (Change const& c : changes) {
+    EXPECT_EQ(outcome([&] {
+                c.record->attributeOp({c.record->attributeId(c.attr), c.op}, nullptr, c.value);
+              }),
+              "attempting to modify a const instance")
+        << c.attr << " " << c.op;
+  }
+  EXPECT_EQ(factory->scmd(), &common);
 }
 
 // The bitmap kind's question is traced at level 8 on the group manager's facility and in the ring buffer.
