@@ -143,7 +143,7 @@ long long KeldaL2McastHelper::takeMcastId(OzoTypes::Bitmap const& bitmap) {
   }
   if (recovered.value() != 0) {
     recoveredMcastGroupDel(key);
-    MTRACE(1, "mcastId " << recovered << " assigned for Hardware from recoveredMcastGroup");
+    MTRACE(1, "mcastId %lld assigned for Hardware from recoveredMcastGroup", recovered.value());
     return recovered.value();
   }
   Qit::U32 const limit =
@@ -162,7 +162,7 @@ long long KeldaL2McastHelper::takeMcastId(OzoTypes::Bitmap const& bitmap) {
     Qit::log(KELDAL2_MCAST_TABLE_FULL, limit, bitmap.stringValue());
     return -1;
   }
-  MTRACE(1, "L2Mcast Group " << id << " assigned for Hardware");
+  MTRACE(1, "L2Mcast Group %lld assigned for Hardware", id);
   return id;
 }
 
@@ -173,8 +173,7 @@ void KeldaL2McastHelper::recycleMcastId(McastId const& mcastId) {
 }
 
 void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
-  MTRACE(8, "destroyGroupInHardware"
-                << " mcastId " << mcastId);
+  MTRACE(8, "destroyGroupInHardware mcastId %lld", mcastId.value());
   QIT_ASSERT_TEXT(!recycledMcastIdIteratorConst().isMemberOf(mcastId.value()),
                   "!recycledMcastIdIteratorConst().isMemberOf( mcastId )");
   recycleMcastId(mcastId);
@@ -183,7 +182,7 @@ void KeldaL2McastHelper::destroyGroupInHardware(McastId const& mcastId) {
   // A later group of this id starts with no failed writes counted against it.
   std::erase_if(writeFailures_, [&](auto const& f) { return f.first.second == mcastId.value(); });
   std::erase_if(givenUp_, [&](auto const& g) { return g.second == mcastId.value(); });
-  MTRACE(1, "Mulitcast Group " << mcastId << " recycled");
+  MTRACE(1, "Mulitcast Group %lld recycled", mcastId.value());
 }
 
 void KeldaL2McastHelper::handleRecycledMcastId(long long const& key) {
@@ -211,8 +210,7 @@ void KeldaL2McastHelper::attachToL2mcIndexHwShadow() {
   Qit::U32 const count = numMcIndicesInHwShadow();
   Qit::U32 const most = max > 4 ? max - 4 : 0;
   if (count > most) {
-    MTRACE(0, "attachToL2mcIndexHwShadow"
-                  << " id count " << count << " beyond " << most << ", shadow cleared");
+    MTRACE(0, "attachToL2mcIndexHwShadow id count %u beyond %u, shadow cleared", count, most);
     Qit::log(KELDAL2_MCAST_INDEX_SHADOW_DAMAGED, indexShadowName, count, most, max);
     std::memset(ptr, 0, size);
   }
@@ -230,8 +228,7 @@ void KeldaL2McastHelper::numMcIndicesInHwShadowIs(Qit::U32 count) {
 
 // The bit of id n is bit n mod 8 of byte n / 8 (bit n mod 32 of the little-endian word n / 32).
 void KeldaL2McastHelper::setL2mcIndexInHwShadow(McastId const& mcastId) {
-  MTRACE(8, "setL2mcIndexInHwShadow"
-                << " mcastId " << mcastId);
+  MTRACE(8, "setL2mcIndexInHwShadow mcastId %lld", mcastId.value());
   QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
   auto const id = static_cast<Qit::U32>(mcastId.value());
   mcIndexHwShadowPtr_[id / 8] = static_cast<Qit::U8>(mcIndexHwShadowPtr_[id / 8] | (1u << (id % 8)));
@@ -240,16 +237,14 @@ void KeldaL2McastHelper::setL2mcIndexInHwShadow(McastId const& mcastId) {
 }
 
 void KeldaL2McastHelper::clearL2mcIndexInHwShadow(McastId const& mcastId) {
-  MTRACE(8, "clearL2mcIndexInHwShadow"
-                << " mcastId " << mcastId);
+  MTRACE(8, "clearL2mcIndexInHwShadow mcastId %lld", mcastId.value());
   QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
   auto const id = static_cast<Qit::U32>(mcastId.value());
   mcIndexHwShadowPtr_[id / 8] = static_cast<Qit::U8>(mcIndexHwShadowPtr_[id / 8] & ~(1u << (id % 8)));
 }
 
 bool KeldaL2McastHelper::l2mcIndexIsInHwShadow(McastId const& mcastId) const {
-  MTRACE(8, "l2mcIndexIsInHwShadow"
-                << " mcastId " << mcastId);
+  MTRACE(8, "l2mcIndexIsInHwShadow mcastId %lld", mcastId.value());
   QIT_ASSERT_TEXT(mcIndexHwShadowPtr_ != nullptr, "ptr");
   auto const id = static_cast<Qit::U32>(mcastId.value());
   return (mcIndexHwShadowPtr_[id / 8] >> (id % 8)) & 1u;
@@ -281,14 +276,13 @@ bool KeldaL2McastHelper::updateMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEn
   if (index == -1) {
     // The group got no id: nothing of the entry changes (a waiting one keeps waiting, a published one
     // stays) until the library's review of overflowed groups gives it one.
-    MTRACE(1, "updateMacTableEntry"
-                  << " " << key.stringValue() << " L2Mcast table is full");
+    MTRACE(1, "updateMacTableEntry %s L2Mcast table is full", key.stringValue().c_str());
     return false;
   }
   deletePendingMcastMacAddr(key);
   McastId const id(index);
-  MTRACE(8, "updateMacTableEntry"
-                << " to add " << key.stringValue() << " to the pending list for mcastId " << id);
+  MTRACE(8, "updateMacTableEntry to add %s to the pending list for mcastId %lld", key.stringValue().c_str(),
+         id.value());
   Qit::Ptr<McastMacAddrPendingQueue> queue = mcastMacAddrPendingQueue(id);
   if (!queue) {
     queue = mcastMacAddrPendingQueueFactory();
@@ -307,8 +301,7 @@ void KeldaL2McastHelper::programMcastMacAddrInHardware(McastId const& mcastId) {
   QIT_ASSERT_TEXT(!pendingMcastGroup(mcastId), "!pendingMcastGroup( mcastId )");
   Qit::Ptr<McastMacAddrPendingQueue> const queue = mcastMacAddrPendingQueue(mcastId);
   if (!queue) return;
-  MTRACE(8, "programMcastMacAddrInHardware"
-                << " mcastId " << mcastId);
+  MTRACE(8, "programMcastMacAddrInHardware mcastId %lld", mcastId.value());
   Qit::Ptr<HwGroup const> const group = hwMcastGrpEntry(mcastId);
   QIT_ASSERT_TEXT(group, "hwBitmap");
   OzoTypes::BitmapPosition const cpu =
@@ -319,10 +312,10 @@ void KeldaL2McastHelper::programMcastMacAddrInHardware(McastId const& mcastId) {
   for (auto it = queue->pendingAddrIteratorConst(); it; ++it) {
     Qit::Ptr<McastMacAddr const> const addr = it.value();
     if (cpuMember)
-      MTRACE(1, "CPU included in the mcast MAC table entry " << addr->key().stringValue()
-                                                             << " Setting classId " << classId);
-    MTRACE(1, "addMcastHost for " << addr->key().stringValue() << " with mcastId " << mcastId.value()
-                                  << " classId " << classId);
+      MTRACE(1, "CPU included in the mcast MAC table entry %s Setting classId %u",
+             addr->key().stringValue().c_str(), classId);
+    MTRACE(1, "addMcastHost for %s with mcastId %lld classId %u", addr->key().stringValue().c_str(),
+           mcastId.value(), classId);
     McastMacAddrInfo info;
     info.keyIs(addr->key());
     info.mcastIdIs(mcastId.value());
@@ -337,8 +330,7 @@ void KeldaL2McastHelper::programMcastMacAddrInHardware(McastId const& mcastId) {
 bool KeldaL2McastHelper::deleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry) {
   Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
   deletePendingMcastMacAddr(key);
-  MTRACE(1, "deleteMacTableEntry"
-                << " to removeHost " << key.stringValue());
+  MTRACE(1, "deleteMacTableEntry to removeHost %s", key.stringValue().c_str());
   mcastMacAddrStatus()->mcastMacAddrDel(key);
   return true;
 }
@@ -346,8 +338,7 @@ bool KeldaL2McastHelper::deleteMacTableEntry(Qit::Ptr<Ozo::HardwareL2MulticastEn
 void KeldaL2McastHelper::deletePendingMcastMacAddr(Bridging::MacVlanPair const& key) {
   Qit::Ptr<McastMacAddr const> const addr = pendingMcastMacAddr(key);
   if (!addr) return;
-  MTRACE(8, "deletePendingMcastMacAddr"
-                << " key " << key.stringValue());
+  MTRACE(8, "deletePendingMcastMacAddr key %s", key.stringValue().c_str());
   Qit::Ptr<McastMacAddrPendingQueue> const queue = mcastMacAddrPendingQueue(addr->mcastId());
   QIT_ASSERT_TEXT(queue, "pendingQueue");
   queue->pendingAddrDel(addr->queueIndex());
@@ -363,14 +354,14 @@ void KeldaL2McastHelper::reconcileMcastEntries() {
     Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry = it.value();
     Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
     initialMcastMacAddrIs(key, true);
-    MTRACE(1, "added " << key.stringValue() << " to initialMcastMacAddr");
+    MTRACE(1, "added %s to initialMcastMacAddr", key.stringValue().c_str());
   }
   McastMacAddrStatus* const table = mcastMacAddrStatus().ptr();
   try {
     for (auto it = table->mcastMacAddrIteratorConst(); it; ++it) {
       Bridging::MacVlanPair const key = it.key();
       if (initialMcastMacAddrIteratorConst().isMemberOf(key)) continue;
-      MTRACE(1, "deleted " << key.stringValue() << " from mcastMacAddrStatus");
+      MTRACE(1, "deleted %s from mcastMacAddrStatus", key.stringValue().c_str());
       table->mcastMacAddrDel(key);
     }
   } catch (Kimbo::CorruptionDetectedException const& e) {
@@ -390,8 +381,7 @@ void KeldaL2McastHelper::maybeClearRecoveredMcastGroups() {
 // ---- port bitmaps ----
 
 void KeldaL2McastHelper::addOrRemoveMlagIntfPort(Nexo::IntfId const& intf, bool add) {
-  MTRACE(1, "addOrRemoveMlagIntfPort"
-                << " port " << intf.stringValue() << " add " << (add ? 1 : 0));
+  MTRACE(1, "addOrRemoveMlagIntfPort port %s add %d", intf.stringValue().c_str(), (add ? 1 : 0));
   OzoTypes::BitmapPosition const pos = intfToBitmapPositionMapper()->intfToBitmapPosition(intf);
   if (pos.invalid) return;
   OzoTypes::Bitmap copy = mlagIntfBitmap();
@@ -430,8 +420,8 @@ Qit::Ptr<McastIds> getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const> const& help
     for (auto it = dir->modMcIdToPortBitmapIteratorConst(); it; ++it) {
       long long const id = it.key().mcastId();
       if (id < 0 || id > max) {
-        MTRACE(1, "getVfiMcastIds"
-                      << " mcastId " << id << " of modId " << it.key().modId() << " out of range, skipped");
+        MTRACE(1, "getVfiMcastIds mcastId %lld of modId %u out of range, skipped", id,
+               it.key().modId().value());
         continue;
       }
       ids->mcastIdIs(McastId(id));

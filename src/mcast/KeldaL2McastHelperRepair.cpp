@@ -61,17 +61,16 @@ void KeldaL2McastHelper::recoverMcastGroupFromHwShadow() {
       continue;
     }
     auto unrecoverable = [&](char const* why, char const* kind, KeldaCentral::ModId m) {
-      MTRACE(1, "mcastId " << c << " not recoverable due to " << why << " hwShadowEntry in " << kind
-                           << " modId " << m);
+      MTRACE(1, "mcastId %lld not recoverable due to %s hwShadowEntry in %s modId %u", c, why, kind,
+             m.value());
       recycleMcastId(id);
-      MTRACE(1, "unrecoverable mcastGroup recycled: l2mcIndex " << c);
+      MTRACE(1, "unrecoverable mcastGroup recycled: l2mcIndex %lld", c);
     };
     OzoTypes::Bitmap merged;
     bool failed = false;
     for (auto it = switchModIdIteratorConst(); it && !failed; ++it) {
       KeldaCentral::ModId const m = it.key();
-      MTRACE(1, "recoverMcastGroupFromHwShadow"
-                    << " to recover mcastId " << c << " switch modId " << m);
+      MTRACE(1, "recoverMcastGroupFromHwShadow to recover mcastId %lld switch modId %u", c, m.value());
       Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(m);
       Qit::Ptr<SingleChipBitmap const> const entry = p->readL2mcEntryFromHwShadow(id);
       if (!entry) {
@@ -92,8 +91,8 @@ void KeldaL2McastHelper::recoverMcastGroupFromHwShadow() {
     }
     if (failed) continue;
     auto sane = [&](KeldaCentral::ModId m, char const* kind) {
-      MTRACE(1, "recoverMcastGroupFromHwShadow"
-                    << " sanity check for mcastId " << c << " " << kind << " modId " << m);
+      MTRACE(1, "recoverMcastGroupFromHwShadow sanity check for mcastId %lld %s modId %u", c, kind,
+             m.value());
       Qit::Ptr<SingleChipBitmap const> const entry = mcastChipProgrammer(m)->readL2mcEntryFromHwShadow(id);
       bool const fabricKind = kind[0] == 'f';
       if (!entry) {
@@ -113,10 +112,10 @@ void KeldaL2McastHelper::recoverMcastGroupFromHwShadow() {
     McastId const existing = recoveredMcastGroup(merged);
     if (existing.value() != 0) {
       recycleMcastId(id);
-      MTRACE(1, "recovered mcastId " << c << " recycled due to existing mcastId " << existing);
+      MTRACE(1, "recovered mcastId %lld recycled due to existing mcastId %lld", c, existing.value());
     } else {
       recoveredMcastGroupIs(merged, id);
-      MTRACE(1, "recovered mcastId " << c << " bitmap " << merged);
+      MTRACE(1, "recovered mcastId %lld bitmap %s", c, merged.stringValue().c_str());
     }
   }
 }
@@ -128,16 +127,13 @@ void KeldaL2McastHelper::handleParityEvent(Ozo::ParityEvent::Key const& key) {
   KeldaCentral::ModId const modId(key.modId);
   Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
   if (!p) {
-    MTRACE(1, "handleParityEvent"
-                  << " module does not exist in KeldaL2");
+    MTRACE(1, "handleParityEvent module does not exist in KeldaL2");
     return;
   }
   Qit::U32 const max = MaxL2MulticastGroupsAll();
   Qit::U64 const special = Qit::U64(l2McTablePartitionSizeL2()) + l2McTablePartitionSizeL3();
   if (!p->fabric() && !(key.entryIndex < max || key.entryIndex == special)) return;
-  MTRACE(8, "KeldaL2McastHelper:"
-                << "handleParityEvent"
-                << " mcastId " << key.entryIndex << " modId " << modId);
+  MTRACE(8, "KeldaL2McastHelper:handleParityEvent mcastId %lld modId %u", key.entryIndex, modId.value());
   bool shouldLog = false;
   if (auto const* fcsd = dynamic_cast<KeldaCentral::FeatureAgentCommonSmData const*>(acsd().ptr()))
     shouldLog = fcsd->parityEvent(key).logCorrection;
@@ -146,12 +142,10 @@ void KeldaL2McastHelper::handleParityEvent(Ozo::ParityEvent::Key const& key) {
 
 void KeldaL2McastHelper::correctL2mcParityError(Qit::U32 tableId, KeldaCentral::ModId modId,
                                                 long long const& index, bool shouldLog) {
-  MTRACE(8, "correctL2mcParityError"
-                << " modId " << modId << " mcastId " << index);
+  MTRACE(8, "correctL2mcParityError modId %u mcastId %lld", modId.value(), index);
   Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
   if (!p) {
-    MTRACE(1, "correctL2mcParityError"
-                  << " module does not exist in KeldaL2");
+    MTRACE(1, "correctL2mcParityError module does not exist in KeldaL2");
     return;
   }
   auto logIt = [&] {
@@ -191,15 +185,12 @@ void KeldaL2McastHelper::correctL2mcParityError(Qit::U32 tableId, KeldaCentral::
   McastId const id(index);
   p->invalidateL2mcEntryInHwShadow(id);
   if (Qit::Ptr<HwGroup const> const programmed = hwMcastGrpEntry(id)) {
-    MTRACE(1, "correctL2mcParityError"
-                  << " correcting the parity error...");
+    MTRACE(1, "correctL2mcParityError correcting the parity error...");
     writeGroupToHardware(programmed);
   } else if (Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroup(id)) {
     QIT_ASSERT_TEXT(pending->hwBitmap(), "hwBmp");
-    MTRACE(1, "correctL2mcParityError"
-                  << " mcast entry found in the pending list");
-    MTRACE(1, "correctL2mcParityError"
-                  << " correcting the parity error...");
+    MTRACE(1, "correctL2mcParityError mcast entry found in the pending list");
+    MTRACE(1, "correctL2mcParityError correcting the parity error...");
     writeGroupToHardware(pending->hwBitmap());
   } else {
     sendToModule(clearEntry);
@@ -243,8 +234,7 @@ std::size_t KeldaL2McastHelper::readsOutstanding() const {
 }
 
 void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, McastId const& mcastId) {
-  MTRACE(1, "readHardwareMcastGroupEntry"
-                << " mcastId " << mcastId);
+  MTRACE(1, "readHardwareMcastGroupEntry mcastId %lld", mcastId.value());
   Qit::Ptr<ReadPendingMcastGroup> const record = helper->readPendingMcastGroupIs(mcastId);
   for (auto it = helper->mcastChipProgrammerIteratorConst(); it; ++it) {
     KeldaCentral::ModId const m = it.key();
@@ -273,8 +263,7 @@ void readHardwareMcastGroupEntry(Qit::Ptr<KeldaL2McastHelper> const& helper, Mca
 }
 
 void KeldaL2McastHelper::showHardwareMcastGroupEntry(McastId const& mcastId) {
-  MTRACE(1, "showHardwareMcastGroupEntry"
-                << " mcastId " << mcastId);
+  MTRACE(1, "showHardwareMcastGroupEntry mcastId %lld", mcastId.value());
   McastGroupHwCliRequest const request = mcastGroupHwCliRequest();
   Qit::U32 const socket = request.socket();
   std::string out = formatText("mcId=%lld:\n", mcastId.value());
@@ -338,16 +327,15 @@ void KeldaL2McastHelper::showHardwareMcastGroupEntry(McastId const& mcastId) {
 }
 
 void KeldaL2McastHelper::mcastGroupHwCliRequestCleanup() {
-  MTRACE(1, "mcastGroupHwCliRequestCleanup"
-                << " socket: " << mcastGroupHwCliRequest().socket() << " reqId:" << mcastGroupHwCliReqId());
+  MTRACE(1, "mcastGroupHwCliRequestCleanup socket: %u reqId:%u", mcastGroupHwCliRequest().socket(),
+         mcastGroupHwCliReqId());
   readPendingMcastGroupDelAll();
   if (mcastGroupHwCliRequest().socket() != 0) ::close(static_cast<int>(mcastGroupHwCliRequest().socket()));
   mcastGroupHwCliRequestIs(McastGroupHwCliRequest());
 }
 
 void KeldaL2McastHelper::clearShadowMcastGroupTable(Qit::U32 socket) {
-  MTRACE(1, "clearShadowMcastGroupTable"
-                << " socket: " << socket);
+  MTRACE(1, "clearShadowMcastGroupTable socket: %d", socket);
   if (!mcastGroupShadowCliRequest().empty()) {
     say(socket, "Re-programming in progress, please try again\n");
     ::close(static_cast<int>(socket));
@@ -381,8 +369,7 @@ void KeldaL2McastHelper::clearShadowMcastGroupTable(Qit::U32 socket) {
 }
 
 void KeldaL2McastHelper::mcastGroupShadowCliRequestCleanup() {
-  MTRACE(1, "mcastGroupShadowCliRequestCleanup"
-                << " socket: " << mcastGroupShadowCliRequest().socket());
+  MTRACE(1, "mcastGroupShadowCliRequestCleanup socket: %u", mcastGroupShadowCliRequest().socket());
   if (mcastGroupShadowCliRequest().socket() != 0)
     ::close(static_cast<int>(mcastGroupShadowCliRequest().socket()));
   mcastGroupShadowCliRequestIs(McastGroupShadowCliRequest());

@@ -74,14 +74,12 @@ Qit::LogHandle& writeGaveUpLog() {
 
 Qit::Ptr<SingleChipBitmap const> KeldaL2McastHelper::createSingleChipBitmapForModule(
     KeldaCentral::ModId modId, Qit::Ptr<HwGroup const> const& group) const {
-  MTRACE(8, "createSingleChipBitmapForModule"
-                << " modId " << modId << " mcastId " << group->groupIndex() << " bmp "
-                << group->hardwareShadow());
+  MTRACE(8, "createSingleChipBitmapForModule modId %u mcastId %lld bmp %s", modId.value(),
+         group->groupIndex(), group->hardwareShadow().stringValue().c_str());
   QIT_ASSERT_TEXT(pruningSm(), "pruningSm");
   Kest::PerUnitBitmap const pruned =
       pruningSm()->getPrunedBitmap(group->hardwareShadow(), modId, false, intfToBitmapPositionMapper());
-  MTRACE(5, "createSingleChipBitmapForModule"
-                << " modId " << modId << " bmp " << words(pruned));
+  MTRACE(5, "createSingleChipBitmapForModule modId %u bmp %s", modId.value(), words(pruned).c_str());
   return singleChipBitmapFactory(pruned);
 }
 
@@ -99,8 +97,8 @@ bool KeldaL2McastHelper::moduleDefersWrites(Qit::Ptr<McastChipProgrammer> const&
 
 void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& group) {
   McastId const id(group->groupIndex());
-  MTRACE(8, "writeGroupToHardware"
-                << " mcastId " << id << " bmp " << group->hardwareShadow());
+  MTRACE(8, "writeGroupToHardware mcastId %lld bmp %s", id.value(),
+         group->hardwareShadow().stringValue().c_str());
   Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroupIs(id);
   pending->hwBitmapIs(group);
   for (auto it = mcastChipProgrammerIteratorConst(); it; ++it) {
@@ -115,8 +113,8 @@ void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& gro
     Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
     Qit::Ptr<SingleChipBitmap const> const bmp = moduleBitmap(p, id, group);
     if (p->writeL2mcEntryToHwShadow(id, bmp, false) == L2McEntryStatus::hwProgrammingNotNeeded) {
-      MTRACE(1, "writeGroupToHardware"
-                    << " L2MC entry already correctly programmed for mcastId " << id << " modId " << m);
+      MTRACE(1, "writeGroupToHardware L2MC entry already correctly programmed for mcastId %lld modId %u",
+             id.value(), m.value());
       pending->pendingOperationDel(m);
       continue;
     }
@@ -144,9 +142,10 @@ void KeldaL2McastHelper::addPendingOperation(KeldaCentral::ModId modId, Qit::U64
                                              Qit::Ptr<SingleChipBitmap const> const& bmp) {
   Qit::Ptr<SchanMulticastOperation> const op =
       schanMulticastOperationFactory(transactionId, bmp, mcastId.value());
-  MTRACE(1, "addPendingOperation"
-                << " to add an mcast group with mcastId " << mcastId << " to modId " << modId
-                << ": transactionId " << transactionId << " ubmp " << words(bmp));
+  MTRACE(
+      1,
+      "addPendingOperation to add an mcast group with mcastId %lld to modId %u: transactionId %llu ubmp %s",
+      mcastId.value(), modId.value(), transactionId, words(bmp).c_str());
   engineOf(modId)->addPendingOperation(op);
 }
 
@@ -158,9 +157,9 @@ void KeldaL2McastHelper::addReadPendingOperation(KeldaCentral::ModId modId, Qit:
   op->rawBmpIs(rawBmp);
   op->opTypeIs(SchanNonUnicastOperationType::schanRead);
   op->reqIdIs(mcastGroupHwCliReqId());
-  MTRACE(1, "addReadPendingOperation"
-                << " to read an mcast group with mcastId " << mcastId << " from modId " << modId
-                << ": transactionId " << transactionId);
+  MTRACE(1,
+         "addReadPendingOperation to read an mcast group with mcastId %lld from modId %u: transactionId %llu",
+         mcastId.value(), modId.value(), transactionId);
   engineOf(modId)->addPendingOperation(op);
 }
 
@@ -177,9 +176,10 @@ void KeldaL2McastHelper::addBulkReadPendingOperation(KeldaCentral::ModId modId, 
   p->bulkReadTransactionIdIs(transactionId);
   op->entryWordSizeIs(p->l2mcEntryWords());
   op->dmaBaseAddrIs(p->dmaBaseAddr());
-  MTRACE(1, "addBulkReadPendingOperation"
-                << " to bulk read mcast groups starting from mcastId " << mcastId << " with bulk size "
-                << bulkSize << " from modId " << modId << ": transactionId " << transactionId);
+  MTRACE(1,
+         "addBulkReadPendingOperation to bulk read mcast groups starting from mcastId %lld with bulk size %u "
+         "from modId %u: transactionId %llu",
+         mcastId.value(), bulkSize, modId.value(), transactionId);
   engineOf(modId)->addPendingOperation(op);
 }
 
@@ -187,8 +187,8 @@ void KeldaL2McastHelper::addClearPendingOperation(KeldaCentral::ModId modId, Qit
                                                   long long const& index) {
   Qit::Ptr<SchanMulticastOperation> const op = schanMulticastOperationFactory(transactionId, nullptr, index);
   op->opTypeIs(SchanNonUnicastOperationType::schanClear);
-  MTRACE(1, "to clear an mcast group with mcastId " << index << " from modId " << modId
-                                                    << " with transactionId " << transactionId);
+  MTRACE(1, "to clear an mcast group with mcastId %lld from modId %u with transactionId %llu", index,
+         modId.value(), transactionId);
   engineOf(modId)->addPendingOperation(op);
 }
 
@@ -196,12 +196,10 @@ void KeldaL2McastHelper::addClearPendingOperation(KeldaCentral::ModId modId, Qit
 
 void KeldaL2McastHelper::handleModule(KeldaCentral::ModuleInfo const& modInfo,
                                       SchanAccel::Coprocessor const& cop, bool inserted) {
-  MTRACE(8, "handleModule"
-                << " modId " << modInfo.modId() << ", inserted " << (inserted ? 1 : 0));
+  MTRACE(8, "handleModule modId %u, inserted %d", modInfo.modId().value(), (inserted ? 1 : 0));
   if (KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding()) return;
   if (inserted && !L2MemRegInfo::memRegParam(modInfo.chipInfo.chipModel, l2Mc)) {
-    MTRACE(1, "handleModule"
-                  << " modId " << modInfo.modId() << " has no L2MC table: no multicast programmer");
+    MTRACE(1, "handleModule modId %u has no L2MC table: no multicast programmer", modInfo.modId().value());
     return;
   }
   if (inserted)
@@ -227,8 +225,7 @@ Qit::Ptr<McastChipProgrammer> KeldaL2McastHelper::mcastChipProgrammerIs(
 }
 
 void KeldaL2McastHelper::doModuleCleanup(KeldaCentral::ModId modId) {
-  MTRACE(8, "doModuleCleanup"
-                << " modId " << modId.value());
+  MTRACE(8, "doModuleCleanup modId %u", modId.value());
   bulkReadWaiters_.erase(modId.value());
   // A module inserted again starts with no failed writes counted against it.
   std::erase_if(writeFailures_, [&](auto const& f) { return f.first.first == modId.value(); });
@@ -250,8 +247,7 @@ void KeldaL2McastHelper::doModuleCleanup(KeldaCentral::ModId modId) {
 // ---- resynchronising a module ----
 
 void KeldaL2McastHelper::syncAllGroupsToModule(KeldaCentral::ModId modId) {
-  MTRACE(8, "syncAllGroupsToModule"
-                << " modId " << modId);
+  MTRACE(8, "syncAllGroupsToModule modId %u", modId.value());
   Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
   QIT_ASSERT_TEXT(p, "mcastChipProgrammer");
   for (auto it = pendingMcastGroupIteratorConst(); it; ++it)
@@ -259,14 +255,13 @@ void KeldaL2McastHelper::syncAllGroupsToModule(KeldaCentral::ModId modId) {
   for (auto it = hwMcastGrpEntryIteratorConst(); it; ++it) syncProgrammedGroupToModule(modId, it.key());
   runBulkReadWaiters(modId);
   if (p->unsyncedGroupSize() == 0) {
-    MTRACE(1, "Syncing process done for all existing l2mcast groups for modId " << modId);
+    MTRACE(1, "Syncing process done for all existing l2mcast groups for modId %u", modId.value());
     syncPendingGroupsToModule(modId);
   }
 }
 
 void KeldaL2McastHelper::syncProgrammedGroupToModule(KeldaCentral::ModId modId, McastId const& mcastId) {
-  MTRACE(8, "syncProgrammedGroupToModule"
-                << " modId " << modId << " mcastId " << mcastId);
+  MTRACE(8, "syncProgrammedGroupToModule modId %u mcastId %lld", modId.value(), mcastId.value());
   Qit::Ptr<HwGroup const> const group = hwMcastGrpEntry(mcastId);
   QIT_ASSERT_TEXT(group, "hwBitmap");
   Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);
@@ -274,21 +269,20 @@ void KeldaL2McastHelper::syncProgrammedGroupToModule(KeldaCentral::ModId modId, 
   Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
   Qit::Ptr<SingleChipBitmap const> const bmp = moduleBitmap(p, mcastId, group);
   if (p->writeL2mcEntryToHwShadow(mcastId, bmp, false) == L2McEntryStatus::hwProgrammingNotNeeded) {
-    MTRACE(1, "syncProgrammedGroupToModule"
-                  << " L2MC entry already correctly programmed for mcastId " << mcastId
-                  << " modId: " << modId);
+    MTRACE(1,
+           "syncProgrammedGroupToModule L2MC entry already correctly programmed for mcastId %lld modId: %u",
+           mcastId.value(), modId.value());
     p->unsyncedGroupDel(mcastId);
     return;
   }
-  MTRACE(1, "adding to unsyncedGroup list for modId " << modId << " mcastId " << mcastId << " transactionId "
-                                                      << tid << " ubmp " << words(bmp));
+  MTRACE(1, "adding to unsyncedGroup list for modId %u mcastId %lld transactionId %llu ubmp %s",
+         modId.value(), mcastId.value(), tid, words(bmp).c_str());
   p->unsyncedGroupIs(UnsyncedGroup(mcastId, tid, bmp));
   addPendingOperation(modId, tid, mcastId, bmp);
 }
 
 void KeldaL2McastHelper::syncPendingGroupsToModule(KeldaCentral::ModId modId) {
-  MTRACE(8, "syncPendingGroupsToModule"
-                << " modId " << modId);
+  MTRACE(8, "syncPendingGroupsToModule modId %u", modId.value());
   for (auto it = pendingMcastGroupIteratorConst(); it; ++it) {
     Qit::Ptr<PendingMcastGroup> const pending = it.value();
     McastId const id = it.key();
@@ -301,8 +295,8 @@ void KeldaL2McastHelper::syncPendingGroupsToModule(KeldaCentral::ModId modId) {
       addPendingOperation(modId, tid, id, bmp);
       continue;
     }
-    MTRACE(1, "syncPendingGroupsToModule"
-                  << " L2MC entry already correctly programmed for mcastId " << id << " modId " << modId);
+    MTRACE(1, "syncPendingGroupsToModule L2MC entry already correctly programmed for mcastId %lld modId %u",
+           id.value(), modId.value());
     pending->pendingOperationDel(modId);
   }
 }
@@ -333,8 +327,7 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
   Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroup(mcastId);
   if (failures <= maxWriteRetries) {
     Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
-    MTRACE(1, "handleFailedWrite"
-                  << " mcastId " << mcastId << " modId " << modId << " retry " << failures);
+    MTRACE(1, "handleFailedWrite mcastId %lld modId %u retry %d", mcastId.value(), modId.value(), failures);
     if (resync)
       p->unsyncedGroupIs(UnsyncedGroup(mcastId, tid, bmp));
     else if (pending)
@@ -349,8 +342,7 @@ bool KeldaL2McastHelper::handleFailedWrite(KeldaCentral::ModId modId, McastId co
   if (!givenUpRetry_) givenUpRetry_ = std::make_unique<GivenUpRetry>(this);
   if (givenUpRetry_->timeMin() == Qit::infinity) givenUpRetry_->timeMinIs(Qit::now() + kLongestRetryDelay);
   p->invalidateL2mcEntryInHwShadow(mcastId);
-  MTRACE(1, "handleFailedWrite"
-                << " mcastId " << mcastId << " modId " << modId << " given up");
+  MTRACE(1, "handleFailedWrite mcastId %lld modId %u given up", mcastId.value(), modId.value());
   Qit::log(writeGaveUpLog(), mcastId.value(), static_cast<int>(modId.value()), failures);
   if (resync)
     p->unsyncedGroupDel(mcastId);
@@ -375,9 +367,8 @@ void KeldaL2McastHelper::moduleAttached(std::uint32_t module) {
       givenUp_.lower_bound(std::make_pair(modId.value(), std::numeric_limits<long long>::min()));
   bool const anyGivenUp = first != givenUp_.end() && first->first == modId.value();
   bool const unread = bulkReadGivenUp_.count(modId.value()) != 0;
-  MTRACE(1, "moduleAttached"
-                << " modId " << modId << " groups given up there: " << (anyGivenUp ? "some" : "none")
-                << ", table read back: " << (unread ? "no" : "yes"));
+  MTRACE(1, "moduleAttached modId %u groups given up there: %s, table read back: %s", modId.value(),
+         (anyGivenUp ? "some" : "none"), (unread ? "no" : "yes"));
   // A module whose table is being read back is resynchronised when the read ends.
   if (!p || !p->mcastSchanSm() || p->bulkReadInProgress()) return;
   if (unread) {
@@ -395,8 +386,7 @@ KeldaL2McastHelper::GivenUpRetry::GivenUpRetry(KeldaL2McastHelper* o)
 void KeldaL2McastHelper::retryGivenUpWrites() {
   std::set<std::uint16_t> modules;
   for (auto const& [module, group] : givenUp_) modules.insert(module);
-  MTRACE(1, "retryGivenUpWrites"
-                << " modules with groups given up: " << modules.size());
+  MTRACE(1, "retryGivenUpWrites modules with groups given up: %zu", modules.size());
   for (std::uint16_t const module : modules) {
     KeldaCentral::ModId const modId(module);
     Qit::Ptr<McastChipProgrammer> const p = mcastChipProgrammer(modId);

@@ -134,14 +134,14 @@ bool MulticastPlatformHelper::handleVerify(Qit::Ptr<Ozo::IgmpSnoopingEthGroupSm>
     KeldaCentral::ModId const m = it.key();
     Qit::Ptr<SingleChipBitmap const> const shadowed = p->readL2mcEntryFromHwShadow(floodId);
     if (!shadowed) {
-      MTRACE(1, "flood entry for modId " << m << " enqueued for programming, rescheduling verification");
+      MTRACE(1, "flood entry for modId %u enqueued for programming, rescheduling verification", m.value());
       requestVerify();
       continue;
     }
     Kest::PerUnitBitmap const expected = unitOf(p->floodBmp());
     if (shadowed->bmp() != expected) {
-      MTRACE(1, "flood bmp for modId " << m << " is: " << expected.stringValue()
-                                       << " shadowed bmp is: " << shadowed->bmp().stringValue());
+      MTRACE(1, "flood bmp for modId %u is: %s shadowed bmp is: %s", m.value(),
+             expected.stringValue().c_str(), shadowed->bmp().stringValue().c_str());
       report("flood entry does not match the one in the shadow", __LINE__);
     }
   }
@@ -163,20 +163,20 @@ bool MulticastPlatformHelper::handleVerify(Qit::Ptr<Ozo::IgmpSnoopingEthGroupSm>
     KeldaCentral::ModId const m = it.key();
     Qit::Ptr<SingleChipBitmap const> const shadowed = p->readL2mcEntryFromHwShadow(groupId);
     if (!shadowed) {
-      MTRACE(1, "mcast entry with index " << groupId << " for modId " << m
-                                          << " enqueued for programming, rescheduling verification");
+      MTRACE(1,
+             "mcast entry with index %lld for modId %u enqueued for programming, rescheduling verification",
+             groupId.value(), m.value());
       requestVerify();
       continue;
     }
     Kest::PerUnitBitmap const expected = unitOf(manager->createSingleChipBitmapForModule(m, group));
     if (shadowed->bmp() != expected) {
-      MTRACE(1, "bmp for mcastId " << groupId << " for modId " << m << " is: " << expected.stringValue()
-                                   << " shadowed bmp is: " << shadowed->bmp().stringValue());
+      MTRACE(1, "bmp for mcastId %lld for modId %u is: %s shadowed bmp is: %s", groupId.value(), m.value(),
+             expected.stringValue().c_str(), shadowed->bmp().stringValue().c_str());
       report("mcast entry does not match the one in the shadow", __LINE__);
     }
   }
-  MTRACE(1, "handleVerify"
-                << " done");
+  MTRACE(1, "handleVerify done");
   return true;
 }
 

@@ -82,7 +82,7 @@ void PseudoSchanReqCompletionSm::hasNotificationActiveIs(bool active) {
 void PseudoSchanReqCompletionSm::handleCompletedTransactionId() {
   Qit::Ptr<PseudoCompletedTransaction const> const record = completedTransaction();
   if (!record) {
-    MTRACE(1, "handleCompletedTransactionId modId " << modId_ << ": no completion record");
+    MTRACE(1, "handleCompletedTransactionId modId %u: no completion record", modId_.value());
     return;
   }
   Qit::U64 const transactionId = record->completedTransactionId();
@@ -92,12 +92,12 @@ void PseudoSchanReqCompletionSm::handleCompletedTransactionId() {
       mcastHelper() ? mcastHelper()->mcastChipProgrammer(modId_) : nullptr;
   Qit::Ptr<MulticastSchanSm> const engine = programmer ? programmer->mcastSchanSm() : nullptr;
   if (!engine) {
-    MTRACE(1, "handleCompletedTransactionId modId " << modId_ << ": no "
-                                                    << (!mcastHelper() ? "mcastHelper"
-                                                        : !programmer  ? "mcastChipProgrammer"
-                                                                       : "mcastSchanSm")
-                                                    << ", transactionId " << transactionId
-                                                    << " not completed");
+    MTRACE(1, "handleCompletedTransactionId modId %u: no %s, transactionId %llu not completed",
+           modId_.value(),
+           (!mcastHelper() ? "mcastHelper"
+            : !programmer  ? "mcastChipProgrammer"
+                           : "mcastSchanSm"),
+           transactionId);
     return;
   }
   QIT_ASSERT_TEXT(engine->request(transactionId), "mcastSchanSm->request( transactionId )");

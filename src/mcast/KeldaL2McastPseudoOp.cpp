@@ -93,8 +93,8 @@ void PseudoMcastProgrammer::handlePseudoOperation() {
   // A driver that stores an operation before it has set the group manager or the group gets the request
   // left as it set it, and this trace.
   if (!mcastHelper() || !request->hwBitmap()) {
-    MTRACE(1, "handlePseudoOperation " << op << ": no " << (!mcastHelper() ? "mcastHelper" : "hwBitmap")
-                                       << ", nothing done");
+    MTRACE(1, "handlePseudoOperation %s: no %s, nothing done", stringValue(op).c_str(),
+           (!mcastHelper() ? "mcastHelper" : "hwBitmap"));
     return;
   }
   Qit::Ptr<PseudoMcastHelper> const helper = mcastHelper();

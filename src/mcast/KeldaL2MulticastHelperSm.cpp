@@ -580,9 +580,8 @@ void MulticastHelperSm::QitGroupRecord<Record>::handlePendingOperation(KeldaCent
   McastId const id = mcastId();
   Qit::Ptr<Record> const record = GroupRecordRoad<Record>::record(*h, id);
   if (!record) return;
-  MTRACE(8, "MulticastHelperSm::" << GroupRecordRoad<Record>::reactor << "::"
-                                  << "handlePendingOperation"
-                                  << " mcastId " << id.value() << " modId " << modId.value());
+  MTRACE(8, "MulticastHelperSm::%s::handlePendingOperation mcastId %lld modId %u",
+         GroupRecordRoad<Record>::reactor, id.value(), modId.value());
   if (record->pendingOperationSize() != 0) return;
   GroupRecordRoad<Record>::drained(*h, id);
 }
@@ -594,19 +593,16 @@ void MulticastHelperSm::handlePendingMcastGroup(McastId const& mcastId) {
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
   if (!h) return;
   if (h->pendingMcastGroup(mcastId)) {
-    MTRACE(8, "handlePendingMcastGroup"
-                  << " add mcastId " << mcastId.value());
+    MTRACE(8, "handlePendingMcastGroup add mcastId %lld", mcastId.value());
     return;
   }
-  MTRACE(8, "handlePendingMcastGroup"
-                << " del mcastId " << mcastId.value());
+  MTRACE(8, "handlePendingMcastGroup del mcastId %lld", mcastId.value());
   Qit::Ptr<PendingMcastGroup> const record = pendingMcastGroup(mcastId);
   QIT_ASSERT_TEXT(record, "pendingMcastGroup( mcastId )");
   if (h->recycledMcastIdIteratorConst().isMemberOf(mcastId.value())) {
     // The group was freed while writes were outstanding: it is not programmed, its index bit stays clear
     // and the MAC entries that waited for it are dropped.
-    MTRACE(1, "handlePendingMcastGroup"
-                  << " mcastId " << mcastId.value() << " freed while pending: dropped");
+    MTRACE(1, "handlePendingMcastGroup mcastId %lld freed while pending: dropped", mcastId.value());
     if (Qit::Ptr<McastMacAddrPendingQueue> const queue = h->mcastMacAddrPendingQueue(mcastId)) {
       std::vector<Bridging::MacVlanPair> keys;
       for (auto it = queue->pendingAddrIteratorConst(); it; ++it) keys.push_back(it.value()->key());
@@ -627,14 +623,12 @@ void MulticastHelperSm::handleHwMcastGrpEntry(McastId const& mcastId) {
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
   if (!h) return;
   if (h->hwMcastGrpEntry(mcastId)) {
-    MTRACE(8, "handleHwMcastGrpEntry"
-                  << " add mcastId " << mcastId.value());
+    MTRACE(8, "handleHwMcastGrpEntry add mcastId %lld", mcastId.value());
     h->setL2mcIndexInHwShadow(mcastId);
     h->programMcastMacAddrInHardware(mcastId);
     return;
   }
-  MTRACE(8, "handleHwMcastGrpEntry"
-                << " del mcastId " << mcastId.value());
+  MTRACE(8, "handleHwMcastGrpEntry del mcastId %lld", mcastId.value());
   std::vector<Qit::Ptr<McastChipProgrammer>> programmers;
   for (auto it = h->mcastChipProgrammerIteratorConst(); it; ++it) programmers.push_back(it.value());
   for (auto const& p : programmers) p->unsyncedGroupDel(mcastId);
@@ -687,8 +681,7 @@ void MulticastHelperSm::updateNonMlagPortFloodEntry() {
 
 void MulticastHelperSm::scheduleUpdateNonMlagPortFloodEntry(bool immediate) {
   if (updateNonMlagPortFloodEntryScheduled() && !immediate) return;
-  MTRACE(8, "scheduleUpdateNonMlagPortFloodEntry"
-                << " immediate " << (immediate ? 1 : 0));
+  MTRACE(8, "scheduleUpdateNonMlagPortFloodEntry immediate %d", (immediate ? 1 : 0));
   updateNonMlagPortFloodEntryScheduledIs(true);
   if (immediate) {
     if (floodClock_) floodClock_->timeMinIs(Qit::infinity);
@@ -759,8 +752,7 @@ void MulticastHelperSm::handleIgmpSnoopingEverEnabled() {
 }
 
 void MulticastHelperSm::handleMrouterIntf(Nexo::IntfId const& intf) {
-  MTRACE(8, "handleMrouterIntf"
-                << " intf " << intf.stringValue());
+  MTRACE(8, "handleMrouterIntf intf %s", intf.stringValue().c_str());
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
   if (!h || !scmd_) return;
   OzoTypes::BitmapPosition const pos = h->intfToBitmapPositionMapper()->intfToBitmapPosition(intf);
@@ -823,14 +815,15 @@ void MulticastHelperSm::QitAcsd::handleIntf(Nexo::IntfId const& intf) {
   OzoTypes::BitmapPosition const pos = h->intfToBitmapPositionMapper()->intfToBitmapPosition(intf);
   // An interface without a chip port has no bit to set or clear.
   if (pos.invalid) {
-    MTRACE(8, "MulticastHelperSm::QitAcsd::"
-                  << "handleIntf"
-                  << " intf " << intf.stringValue() << " has no bitmap position");
+    MTRACE(8, "MulticastHelperSm::QitAcsd::handleIntf intf %s has no bitmap position",
+           intf.stringValue().c_str());
     return;
   }
   bool const present = acsd->intf(intf);
-  MTRACE(8, "MulticastHelperSm::QitAcsd::"
-                << "handleIntf" << (present ? " add intf " : " del intf ") << intf.stringValue());
+  if (present)
+    MTRACE(8, "MulticastHelperSm::QitAcsd::handleIntf add intf %s", intf.stringValue().c_str());
+  else
+    MTRACE(8, "MulticastHelperSm::QitAcsd::handleIntf del intf %s", intf.stringValue().c_str());
   KeldaL2CommonMulticastData const* scmd = sm_->scmd();
   if (scmd && scmd->mrouterIntf(intf)) {
     OzoTypes::Bitmap b = h->mrouterIntfBitmap();
@@ -851,8 +844,7 @@ void MulticastHelperSm::QitAcsd::handleIntf(Nexo::IntfId const& intf) {
 }
 
 void MulticastHelperSm::QitAcsd::handleIntf() {
-  MTRACE(8, "MulticastHelperSm::QitAcsd::"
-                << "handleIntf");
+  MTRACE(8, "MulticastHelperSm::QitAcsd::handleIntf");
   Qit::Ptr<Ozo::OzoCommonSmData const> const acsd = notifier();
   if (!acsd) return;
   std::vector<Nexo::IntfId> intfs;
@@ -883,16 +875,15 @@ void MulticastHelperSm::QitL2StagingStatus::onL2mcShadowRecoveringModIdqitImmedi
 void MulticastHelperSm::QitL2StagingStatus::handleL2mcShadowRecoveringModId(KeldaCentral::ModId modId) {
   Qit::Ptr<L2StagingStatus const> const status = notifier();
   if (!status || !status->l2mcShadowRecoveringModId(modId)) return;
-  MTRACE(1, "handleL2mcShadowRecoveringModId"
-                << " modId " << modId.value());
+  MTRACE(1, "handleL2mcShadowRecoveringModId modId %u", modId.value());
   Qit::Ptr<KeldaL2McastHelper> const h = sm_->mcastHelper();
   if (!h) return;
   Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
   // A module's report is withdrawn when its programmer goes, so a listed module has one; without one (or
   // without its engine) there is nothing to read into.
   if (!p || !p->mcastSchanSm()) {
-    MTRACE(1, "handleL2mcShadowRecoveringModId"
-                  << " modId " << modId.value() << " has no multicast programmer: nothing read");
+    MTRACE(1, "handleL2mcShadowRecoveringModId modId %u has no multicast programmer: nothing read",
+           modId.value());
     return;
   }
   Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();

@@ -70,16 +70,14 @@ void MulticastHelperSm::handleMcastChipProgrammer(KeldaCentral::ModId modId) {
   bool const floodGroup = h->hwMcastGrpEntry(flood) || h->pendingMcastGroup(flood);
   Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
   if (p) {
-    MTRACE(1, "handleMcastChipProgrammer"
-                  << " modId " << modId << " inserted");
+    MTRACE(1, "handleMcastChipProgrammer modId %u inserted", modId.value());
     if (isFabricModule(h, p)) {
       h->fabricModIdIs(modId, true);
     } else {
       auto const& mapper = h->intfToBitmapPositionMapper();
       mapper->unitIdToBmpIndexIs(modId);
       std::uint32_t const index = mapper->unitIdToBmpIndex(modId).value_or(0);
-      MTRACE(1, "handleMcastChipProgrammer"
-                    << " modId " << modId << " assigned with bmpIndex " << index);
+      MTRACE(1, "handleMcastChipProgrammer modId %u assigned with bmpIndex %lld", modId.value(), index);
       h->switchModIdIs(modId, true);
     }
     p->createPerChipBmp();
@@ -87,7 +85,7 @@ void MulticastHelperSm::handleMcastChipProgrammer(KeldaCentral::ModId modId) {
     Qit::U32 const running = p->modInfo().runningGenId;
     Qit::U32 const shadow = p->hwShadowGenId();
     if (running != shadow) {
-      MTRACE(1, "runningGenId mismatch: hwShadowGenId " << shadow << " modInfo::runningGenId " << running);
+      MTRACE(1, "runningGenId mismatch: hwShadowGenId %u modInfo::runningGenId %u", shadow, running);
       p->resetL2mcHwShadow();
     }
     // A repeated run replaces the box and the engine: the requests still in flight on the old engine are
@@ -118,8 +116,7 @@ void MulticastHelperSm::handleMcastChipProgrammer(KeldaCentral::ModId modId) {
     p->hwShadowGenIdIs(running);
     return;
   }
-  MTRACE(1, "handleMcastChipProgrammer"
-                << " modId " << modId << " removed");
+  MTRACE(1, "handleMcastChipProgrammer modId %u removed", modId.value());
   h->doModuleCleanup(modId);
   bulkReadSucceeded(modId);
   Qit::Ptr<McastChipProgrammer> const gone = mcastChipProgrammer(modId);
@@ -177,14 +174,13 @@ void MulticastHelperSm::QitMcastChipProgrammer::onSchanReqCompletion() {
 }
 
 void MulticastHelperSm::QitMcastChipProgrammer::handleUnsyncedGroup(McastId const& mcastId) {
-  MTRACE(8, "handleUnsyncedGroup"
-                << " mcastId " << mcastId);
+  MTRACE(8, "handleUnsyncedGroup mcastId %lld", mcastId.value());
   Qit::Ptr<KeldaL2McastHelper> const h = sm_->mcastHelper();
   if (!h) return;
   KeldaCentral::ModId const m = modId();
   Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(m);
   if (!p || p->unsyncedGroupSize() != 0) return;
-  MTRACE(1, "Syncing process done for all existing l2mcast groups for modId " << m);
+  MTRACE(1, "Syncing process done for all existing l2mcast groups for modId %u", m.value());
   h->syncPendingGroupsToModule(m);
 }
 
@@ -242,8 +238,8 @@ void MulticastHelperSm::QitMcastChipProgrammer::doSchanReqCompletionCleanup() {
   Qit::Ptr<McastChipProgrammer> const p = h ? h->mcastChipProgrammer(m) : nullptr;
   Qit::Ptr<SchanReqCompletion> const box = p ? p->schanReqCompletion() : nullptr;
   if (!box || box->operationSize() == 0) return;
-  MTRACE(1,
-         "to cleanup the storage of " << box->operationSize() << " completed operation(s) for modId " << m);
+  MTRACE(1, "to cleanup the storage of %u completed operation(s) for modId %u", box->operationSize(),
+         m.value());
   box->operationDelAll();
   if (cleanupClock_) cleanupClock_->timeMinIs(Qit::infinity);
   cleanupScheduled_ = false;
@@ -298,8 +294,7 @@ MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::notifyingSchan
 }
 
 void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleOperation() {
-  MTRACE(8, "MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::"
-                << "handleOperation");
+  MTRACE(8, "MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleOperation");
   Qit::Ptr<SchanReqCompletion> const box = notifyingSchanReqCompletion();
   if (!box) return;
   std::vector<Qit::U64> ids;
@@ -314,41 +309,38 @@ namespace {
 void handleWriteOperation(Qit::U64 const& transactionId, Qit::Ptr<SchanMulticastOperation const> const& op,
                           Qit::Ptr<KeldaL2McastHelper> const& h, KeldaCentral::ModId modId,
                           McastId const& mcastId, Qit::Ptr<McastChipProgrammer> const& p) {
-  MTRACE(1, "handleWriteOperation"
-                << " for mcastId " << mcastId << " modId " << modId << " transactionId " << transactionId);
+  MTRACE(1, "handleWriteOperation for mcastId %lld modId %u transactionId %llu", mcastId.value(),
+         modId.value(), transactionId);
   Qit::Ptr<PendingMcastGroup> const pending = h->pendingMcastGroup(mcastId);
   if (!pending) return;
   SchanMcastGroupPendingOperation const expected = pending->pendingOperation(modId);
   if (expected == SchanMcastGroupPendingOperation()) return;
   if (expected.transactionId() != transactionId) {
-    MTRACE(1, "handleWriteOperation"
-                  << " transactionId " << transactionId << " not matching expected value "
-                  << expected.transactionId());
+    MTRACE(1, "handleWriteOperation transactionId %llu not matching expected value %llu", transactionId,
+           expected.transactionId());
     return;
   }
   switch (op->completed()) {
     case SchanNonUnicastCompletionStatus::timedOut: {
-      MTRACE(1, "handleWriteOperation"
-                    << " programming group with mcastId " << mcastId << " to modId " << modId
-                    << " incomplete, retry now");
+      MTRACE(1, "handleWriteOperation programming group with mcastId %lld to modId %u incomplete, retry now",
+             mcastId.value(), modId.value());
       Qit::U64 const tid = p->mcastSchanSm()->createTransactionId();
       if (p->writeL2mcEntryToHwShadow(mcastId, expected.singleChipBmp(), false) ==
           L2McEntryStatus::hwProgrammingNotNeeded) {
-        MTRACE(1, "handleWriteOperation"
-                      << " L2MC entry already correctly programmed for mcastId " << mcastId << " modId "
-                      << modId);
+        MTRACE(1, "handleWriteOperation L2MC entry already correctly programmed for mcastId %lld modId %u",
+               mcastId.value(), modId.value());
         pending->pendingOperationDel(modId);
         return;
       }
-      MTRACE(1, "handleWriteOperation"
-                    << " need to program L2MC entry for mcastId " << mcastId << " modId " << modId);
+      MTRACE(1, "handleWriteOperation need to program L2MC entry for mcastId %lld modId %u", mcastId.value(),
+             modId.value());
       pending->pendingOperationIs(SchanMcastGroupPendingOperation(modId, tid, expected.singleChipBmp()));
       h->addPendingOperation(modId, tid, mcastId, expected.singleChipBmp());
       return;
     }
     case SchanNonUnicastCompletionStatus::failed:
-      MTRACE(1, "handleWriteOperation"
-                    << " programming failed fatally for mcastId " << mcastId << " to modId " << modId);
+      MTRACE(1, "handleWriteOperation programming failed fatally for mcastId %lld to modId %u",
+             mcastId.value(), modId.value());
       h->handleFailedWrite(modId, mcastId, expected.singleChipBmp());
       return;
     default: {
@@ -367,25 +359,23 @@ void handleWriteOperation(Qit::U64 const& transactionId, Qit::Ptr<SchanMulticast
 void handleSyncOperation(Qit::U64 const& transactionId, Qit::Ptr<SchanMulticastOperation const> const& op,
                          Qit::Ptr<KeldaL2McastHelper> const& h, KeldaCentral::ModId modId,
                          McastId const& mcastId, Qit::Ptr<McastChipProgrammer> const& p) {
-  MTRACE(1, "handleSyncOperation"
-                << " for mcastId " << mcastId << " modId " << modId << " transactionId " << transactionId);
+  MTRACE(1, "handleSyncOperation for mcastId %lld modId %u transactionId %llu", mcastId.value(),
+         modId.value(), transactionId);
   UnsyncedGroup const record = p->unsyncedGroup(mcastId);
   if (record.transactionId() != transactionId) {
-    MTRACE(1, "handleSyncOperation"
-                  << " transactionId " << transactionId << " not matching expected value "
-                  << record.transactionId());
+    MTRACE(1, "handleSyncOperation transactionId %llu not matching expected value %llu", transactionId,
+           record.transactionId());
     return;
   }
   switch (op->completed()) {
     case SchanNonUnicastCompletionStatus::timedOut:
-      MTRACE(1, "handleSyncOperation"
-                    << " syncing group with mcastId " << mcastId << " to modId " << modId
-                    << " incomplete, retry now");
+      MTRACE(1, "handleSyncOperation syncing group with mcastId %lld to modId %u incomplete, retry now",
+             mcastId.value(), modId.value());
       h->syncProgrammedGroupToModule(modId, mcastId);
       return;
     case SchanNonUnicastCompletionStatus::failed:
-      MTRACE(1, "handleSyncOperation"
-                    << " syncing failed fatally for mcastId " << mcastId << " to modId " << modId);
+      MTRACE(1, "handleSyncOperation syncing failed fatally for mcastId %lld to modId %u", mcastId.value(),
+             modId.value());
       h->handleFailedWrite(modId, mcastId, record.singleChipBmp());
       return;
     default: {
@@ -407,22 +397,20 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleOpe
   if (!box) return;
   Qit::Ptr<SchanNonUnicastOperation> const base = box->operation(transactionId);
   if (!base) {
-    MTRACE(8, "handleOperation"
-                  << " nonUnicastOperation NULL ");
+    MTRACE(8, "handleOperation nonUnicastOperation NULL ");
     return;
   }
   Qit::Ptr<SchanMulticastOperation> const op(dynamic_cast<SchanMulticastOperation*>(base.ptr()));
   if (!op) {
-    MTRACE(8, "handleOperation"
-                  << " Operation dynamic cast NULL ");
+    MTRACE(8, "handleOperation Operation dynamic cast NULL ");
     return;
   }
   if (owner_ && !owner_->schanReqCompletionCleanupScheduled()) owner_->scheduleSchanReqCompletionCleanup();
   Qit::Ptr<KeldaL2McastHelper> const h = owner_->multicastHelperSm()->mcastHelper();
   KeldaCentral::ModId const m = owner_->modId();
   Qit::I64 const groupIndex = op->groupIndex();
-  MTRACE(1, "handleOperation for mcastId " << groupIndex << " modId " << m << " transactionId "
-                                           << transactionId);
+  MTRACE(1, "handleOperation for mcastId %lld modId %u transactionId %llu", groupIndex, m.value(),
+         transactionId);
   if (op->opType() == SchanNonUnicastOperationType::schanBulkRead) {
     handleBulkReadOperation(op, h, m);
     return;
@@ -433,9 +421,8 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleOpe
   // belongs to a request made before the read zeroed the shadow, and the resync after the read rewrites
   // every group.
   if (p->bulkReadInProgress()) {
-    MTRACE(1, "handleOperation"
-                  << " modId " << m << " bulk read in progress: transactionId " << transactionId
-                  << " dropped");
+    MTRACE(1, "handleOperation modId %u bulk read in progress: transactionId %llu dropped", m.value(),
+           transactionId);
     return;
   }
   if (op->opType() == SchanNonUnicastOperationType::schanRead) {
@@ -447,8 +434,7 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleOpe
                   "mcastOperation->opType() == SchanNonUnicastOperationType::schanWrite_");
   Qit::U32 const limit = MaxL2MulticastGroupsAll();
   if (p->fabric() && groupIndex >= static_cast<Qit::I64>(limit)) {
-    MTRACE(1, "handleOperation"
-                  << "fabric module: mcastId " << groupIndex << " MaxL2MulticastGroupsAll " << limit);
+    MTRACE(1, "handleOperationfabric module: mcastId %lld MaxL2MulticastGroupsAll %u", groupIndex, limit);
     return;
   }
   McastId const mcastId(groupIndex);
@@ -462,9 +448,8 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleRea
     Qit::Ptr<SchanMulticastOperation> const& op, Qit::Ptr<KeldaL2McastHelper> const& h,
     KeldaCentral::ModId modId) {
   McastId const mcastId(op->groupIndex());
-  MTRACE(1, "handleReadOperation"
-                << " Received SchanAccel ReadOp Ack: modId " << modId.value() << " transactionId "
-                << op->transactionId() << " reqId " << op->reqId());
+  MTRACE(1, "handleReadOperation Received SchanAccel ReadOp Ack: modId %u transactionId %llu reqId %llu",
+         modId.value(), op->transactionId(), op->reqId());
   if (op->reqId() != h->mcastGroupHwCliReqId()) return;
   McastGroupHwCliRequest const request = h->mcastGroupHwCliRequest();
   if (request.empty()) return;
@@ -490,27 +475,24 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleRea
 void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBulkReadOperation(
     Qit::Ptr<SchanMulticastOperation> const& op, Qit::Ptr<KeldaL2McastHelper> const& h,
     KeldaCentral::ModId modId) {
-  MTRACE(1, "handleBulkReadOperation"
-                << " for modId " << modId << " transactionId " << op->transactionId());
+  MTRACE(1, "handleBulkReadOperation for modId %u transactionId %llu", modId.value(), op->transactionId());
   MulticastHelperSm* const sm = owner_->multicastHelperSm();
   Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
   if (!p) return;
   if (op->transactionId() != p->bulkReadTransactionId()) {
-    MTRACE(1, "handleBulkReadOperation"
-                  << " transactionId " << op->transactionId() << " not matching expected value "
-                  << p->bulkReadTransactionId());
+    MTRACE(1, "handleBulkReadOperation transactionId %llu not matching expected value %llu",
+           op->transactionId(), p->bulkReadTransactionId());
     return;
   }
   switch (op->completed()) {
     case SchanNonUnicastCompletionStatus::timedOut:
-      MTRACE(1, "handleBulkReadOperation"
-                    << " bulk reading L2MC table from modId " << modId << " incomplete, retry now");
+      MTRACE(1, "handleBulkReadOperation bulk reading L2MC table from modId %u incomplete, retry now",
+             modId.value());
       h->addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
                                      MaxL2MulticastGroupsAll());
       return;
     case SchanNonUnicastCompletionStatus::failed:
-      MTRACE(1, "handleBulkReadOperation"
-                    << " bulk reading failed fatally for modId " << modId);
+      MTRACE(1, "handleBulkReadOperation bulk reading failed fatally for modId %u", modId.value());
       if (sm->bulkReadFailed(modId)) {
         h->addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
                                        MaxL2MulticastGroupsAll());
@@ -528,7 +510,7 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBul
       break;
   }
   p->bulkReadInProgressIs(false);
-  MTRACE(2, "finished bulk Reading of L2MC table for modId " << modId);
+  MTRACE(2, "finished bulk Reading of L2MC table for modId %u", modId.value());
   if (sm->floodGroupPresent()) sm->scheduleUpdateNonMlagPortFloodEntry(true);
   h->syncAllGroupsToModule(modId);
   if (Qit::Ptr<L2mcStagingConfig> const staging = h->l2mcStagingConfig())

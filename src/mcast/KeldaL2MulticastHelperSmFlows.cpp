@@ -35,33 +35,28 @@ Qit::Ptr<FlowL2Mcast> MulticastHelperSm::flowL2McastIdsDel(Ozo::OzoPortList cons
 Qit::I64 MulticastHelperSm::createOrUpdateFlowL2Mcast(Qit::String8 const& name,
                                                       Ozo::OzoPortList const& portList, bool update,
                                                       bool refCount) {
-  MTRACE(3, "   "
-                << "createOrUpdateFlowL2Mcast"
-                << " flow " << name << " l2McRequest " << portList);
+  MTRACE(3, " createOrUpdateFlowL2Mcast flow %s l2McRequest %s", name.c_str(),
+         portList.stringValue().c_str());
   if (Qit::Ptr<FlowL2Mcast> const record = flowL2McastIds(portList)) {
-    MTRACE(3, "createOrUpdateFlowL2Mcast"
-                  << " flowL2mc " << std::hex << reinterpret_cast<std::uintptr_t>(record.ptr()) << std::dec);
+    MTRACE(3, "createOrUpdateFlowL2Mcast flowL2mc %llx",
+           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record.ptr())));
     Qit::I64 result = record->mcastId();
     if (refCount) record->refCountInc(1);
     if (update) result = createFlowL2Mcast(name, portList, true);
     return result;
   }
-  MTRACE(3, "createOrUpdateFlowL2Mcast"
-                << " name " << name << " portList " << portList);
+  MTRACE(3, "createOrUpdateFlowL2Mcast name %s portList %s", name.c_str(), portList.stringValue().c_str());
   return createFlowL2Mcast(name, portList, false);
 }
 
 Qit::I64 MulticastHelperSm::createFlowL2Mcast(Qit::String8 const& name, Ozo::OzoPortList const& portList,
                                               bool update) {
-  MTRACE(3, "   "
-                << "createFlowL2Mcast"
-                << " flow " << name);
+  MTRACE(3, " createFlowL2Mcast flow %s", name.c_str());
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
   QIT_ASSERT_TEXT(h, "mcastHelper()");
   OzoTypes::Bitmap b;
   for (auto const& [intf, flag] : portList.entries()) {
-    MTRACE(3, "createFlowL2Mcast"
-                  << " processing port " << intf.stringValue());
+    MTRACE(3, "createFlowL2Mcast processing port %s", intf.stringValue().c_str());
     OzoTypes::BitmapPosition const pos = h->intfToBitmapPositionMapper()->intfToBitmapPosition(intf);
     if (pos.invalid) continue;
     b.bitSet(pos);
@@ -75,8 +70,8 @@ Qit::I64 MulticastHelperSm::createFlowL2Mcast(Qit::String8 const& name, Ozo::Ozo
     return record->mcastId();
   }
   Qit::Ptr<HardwareL2McastBitmap> const group = hardwareL2McastBitmapFactory(b, h.ptr());
-  MTRACE(3, "createFlowL2Mcast"
-                << " hwbmp " << Qit::referenceToStrep(Qit::Ptr<HardwareL2McastBitmap const>(group)));
+  MTRACE(3, "createFlowL2Mcast hwbmp %s",
+         Qit::referenceToStrep(Qit::Ptr<HardwareL2McastBitmap const>(group)).c_str());
   group->createL2MulticastEntry();
   h->writeGroupToHardware(group);
   Qit::Ptr<FlowL2Mcast> const record = flowL2McastFactory();
@@ -88,17 +83,15 @@ Qit::I64 MulticastHelperSm::createFlowL2Mcast(Qit::String8 const& name, Ozo::Ozo
 
 void MulticastHelperSm::deleteOrUpdateFlowL2Mcast(Qit::String8 const& name,
                                                   Ozo::OzoPortList const& portList) {
-  MTRACE(3, "deleteOrUpdateFlowL2Mcast"
-                << " l2mcrequest " << portList);
+  MTRACE(3, "deleteOrUpdateFlowL2Mcast l2mcrequest %s", portList.stringValue().c_str());
   Qit::Ptr<FlowL2Mcast> const record = flowL2McastIds(portList);
   // A flow whose request failed for lack of a group id holds no reference.
   if (!record) {
-    MTRACE(3, "deleteOrUpdateFlowL2Mcast"
-                  << " flow " << name << " holds no group: nothing to release");
+    MTRACE(3, "deleteOrUpdateFlowL2Mcast flow %s holds no group: nothing to release", name.c_str());
     return;
   }
-  MTRACE(3, "deleteOrUpdateFlowL2Mcast"
-                << " flowL2mc " << std::hex << reinterpret_cast<std::uintptr_t>(record.ptr()) << std::dec);
+  MTRACE(3, "deleteOrUpdateFlowL2Mcast flowL2mc %llx",
+         static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record.ptr())));
   record->refCountDec(1);
   if (record->refCount() > 0) return;
   deleteFlowL2Mcast(name, record->mcastId());
@@ -107,9 +100,7 @@ void MulticastHelperSm::deleteOrUpdateFlowL2Mcast(Qit::String8 const& name,
 
 void MulticastHelperSm::deleteFlowL2Mcast(Qit::String8 const& name, Qit::I64 const& l2McIndex) {
   McastId const id(l2McIndex);
-  MTRACE(3, "   "
-                << "deleteFlowL2Mcast"
-                << " " << name << ", Mcast ID: " << id);
+  MTRACE(3, " deleteFlowL2Mcast %s, Mcast ID: %lld", name.c_str(), id.value());
   Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
   QIT_ASSERT_TEXT(h, "mcastHelper()");
   if (h->recycledMcastIdIteratorConst().isMemberOf(id.value())) return;

@@ -239,8 +239,10 @@ void MlagHelper::mlagPortChange(Nexo::IntfId const& intf, bool drop) {
   QTRACE(mlagHelperTrace(), 7,
          (drop ? "Adding peer link flood drop on (" : "Removing peer link flood drop on (")
              << modId << "," << port->port << ")");
-  BLINKLOG(7, "%s%u,%u)", drop ? "Adding peer link flood drop on (" : "Removing peer link flood drop on (",
-           unsigned(modId.value()), unsigned(port->port));
+  if (drop)
+    BLINKLOG(7, "Adding peer link flood drop on (%u,%u)", unsigned(modId.value()), unsigned(port->port));
+  else
+    BLINKLOG(7, "Removing peer link flood drop on (%u,%u)", unsigned(modId.value()), unsigned(port->port));
   // A port beyond the bitmap raises the bitmap's range error here, before anything changed.
   Kest::PerUnitBitmap bitmap = mlagPbmp(modId);
   if (drop)

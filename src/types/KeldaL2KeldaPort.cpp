@@ -67,7 +67,7 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
     portType = PortType::fpPort;
     KeldaCentral::KeldaPortList const members = fcsd.keldaLagToPortId(intf);
     if (members.port.empty()) {
-      BLINKLOG(8, "swLag failed on intf %s", intf.stringValue());
+      BLINKLOG(8, "swLag failed on intf%s", intf.stringValue());
       return failed("swLag failed on intf: ");
     }
     portId.module = members.port.front().module;

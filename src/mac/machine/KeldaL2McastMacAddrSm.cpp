@@ -132,7 +132,6 @@ void McastMacAddrSm::handleMcastMacAddr(Bridging::MacVlanPair const& key) {
                << " vfiForwarding: " << vfi);
     return;
   }
-  // Only this handler records the key in the ring buffer; the VFI table's handler traces it alone.
   BLINKLOG(8, "McastMacAddrSm::handleMcastMacAddr macAddr: %s vlanId: %u", key.macAddr().stringValue(),
            unsigned(key.vlanId().value()));
   handleKey(mcastMacAddrStatus().ptr(), key, "handleMcastMacAddr");
@@ -150,6 +149,8 @@ void McastMacAddrSm::handleVfiMcastMacAddr(Bridging::MacVlanPair const& key) {
     QTRACE(macTrace(), 8, "McastMacAddrSm::handleVfiMcastMacAddr ignoring, still initializing.");
     return;
   }
+  BLINKLOG(8, "McastMacAddrSm::handleVfiMcastMacAddr macAddr: %s vlanId: %u", key.macAddr().stringValue(),
+           unsigned(key.vlanId().value()));
   handleKey(vfiMcastMacAddrStatus().ptr(), key, "handleVfiMcastMacAddr");
 }
 

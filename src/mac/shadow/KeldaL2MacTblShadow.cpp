@@ -933,7 +933,7 @@ void MacTblShadow::handleLagTransition(Nexo::IntfId const& intf, KeldaCentral::K
     QTRACE(_defaultTraceHandle(), 8,
            "MacTblShadow::handleLagTransition"
                << "swLag failed on intf: " << intf.stringValue());
-    BLINKLOG(8, "MacTblShadow::handleLagTransition swLag failed on intf %s", intf.stringValue());
+    BLINKLOG(8, "MacTblShadow::handleLagTransitionswLag failed on intf%s", intf.stringValue());
     return;
   }
   PortType portType = PortType::fpPort;
