@@ -120,6 +120,12 @@ TEST_F(RingTraceTest, eachRecordHasItsTextAndTheValuesAsArguments) {
        "keldaIntfToLag failed on intf %s", "keldaIntfToLag failed on intf Port-Channel9", false},
       {"a software LAG without members: no space after the words", resolve("Port-Channel4"),
        "swLag failed on intf%s", "swLag failed on intfPort-Channel4", false},
+      {"the shadow's software LAG without old members: no space after the words",
+       [&] {
+         helper->handleLagTransition(Nexo::IntfId("Port-Channel8"), KeldaLag(-1), none, KeldaLag(2), none);
+       },
+       "MacTblShadow::handleLagTransitionswLag failed on intf%s",
+       "MacTblShadow::handleLagTransitionswLag failed on intfPort-Channel8", false},
       {"one key of the multicast MAC status",
        [&] { mcast->mcastMacAddrIs(KeldaL2::McastMacAddrInfo(key(5, 30), 100, 3)); },
        "McastMacAddrSm::handleMcastMacAddr macAddr: %s vlanId: %u",
