@@ -6,6 +6,7 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
+#include "common/KeldaL2ChipMode.h"
 #include "types/KeldaL2KeldaPort.h"
 #include "types/KeldaL2PortType.h"
 
@@ -25,8 +26,6 @@ Qit::TraceHandle& subIntfSmTrace() {
 namespace {
 
 bool isPortChannel(Nexo::IntfId const& intf) { return Nexo::PortChannelIntfId::isPortChannelIntfId(intf); }
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 // A bookkeeping check: on failure the condition and the interface (and what else applies) go to standard
 // error before the agent stops.
@@ -99,7 +98,7 @@ bool SubIntfOzoHelper::listed(Nexo::IntfId const& intf) const {
   return status && status->portListIteratorConst().isMemberOf(intf);
 }
 
-bool SubIntfOzoHelper::isLagEgressExpansionRequired() const { return !vfiForwarding(); }
+bool SubIntfOzoHelper::isLagEgressExpansionRequired() const { return !vfiForwardingNow(); }
 
 bool SubIntfOzoHelper::isPortReady(Nexo::IntfId const& intf) const {
   PortType portType = PortType::fpPort;
@@ -111,7 +110,7 @@ bool SubIntfOzoHelper::isPortReady(Nexo::IntfId const& intf) const {
     return false;
   }
   if (isPortChannel(intf)) {
-    if (!vfiForwarding()) return true;
+    if (!vfiForwardingNow()) return true;
     if (fcsd()->keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) return true;
     KELDA_SUBINTF_TRACE(5, "isPortReady"
                                << " getKeldaPort failed for: " << intf << " as vp is not assigned yet");

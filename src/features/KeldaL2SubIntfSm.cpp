@@ -3,18 +3,13 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
+#include "common/KeldaL2ChipMode.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2SubIntfSm, "KeldaL2::KeldaL2SubIntfSm", "Ozo::OzoSubIntfSm")
 
 namespace KeldaL2 {
 
 #define KELDA_SUBINTF_TRACE(level, text) QTRACE(subIntfSmTrace(), level, text)
-
-namespace {
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
-
-}  // namespace
 
 // ---- the reactor ----
 
@@ -137,7 +132,7 @@ void KeldaL2SubIntfSm::handleKeldaIntfToPortId(Nexo::IntfId const& intfId) {
   }
   Qit::Ptr<Ozo::SubIntfIntVlanToTagMap> const map = hwIntVlanToTagConfig(parent);
   if (!map) return;
-  if (vfiForwarding() && !hasVirtualPort(intfId)) {
+  if (vfiForwardingNow() && !hasVirtualPort(intfId)) {
     KELDA_SUBINTF_TRACE(5, "handleKeldaIntfToPortId"
                                << " VP is not yet assigned to intf: " << intfId);
     return;
@@ -211,7 +206,7 @@ void KeldaL2SubIntfSm::handleKeldaIntfToLag(Nexo::IntfId const& intfId) {
                                << " No subintf hwConfig for " << intfId);
     return;
   }
-  if (vfiForwarding() && !hasVirtualPort(intfId)) {
+  if (vfiForwardingNow() && !hasVirtualPort(intfId)) {
     KELDA_SUBINTF_TRACE(5, "handleKeldaIntfToLag"
                                << " VP is not yet assigned to lagIntf: " << intfId);
     return;

@@ -13,6 +13,7 @@
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2McEntry.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2ChipMode.h"
 #include "common/KeldaL2Helper.h"
 
 namespace KeldaL2 {
@@ -40,8 +41,6 @@ L2MemRegParam const& l2mcParam(KeldaCentral::KeldaModel chipModel) {
 }
 
 void setPort(Kest::PerUnitBitmap& bmp, KeldaCentral::KeldaPortId const& port) { bmp.bitSet(port.port); }
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 }  // namespace
 
@@ -116,7 +115,7 @@ void McastChipProgrammer::attachToL2mcHwShadow() {
          "attachToL2mcHwShadow"
              << " modId " << modId());
   BLINKLOG(8, "attachToL2mcHwShadow modId %u", unsigned(modId().value()));
-  QIT_ASSERT_TEXT(!vfiForwarding(), "!KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding()");
+  QIT_ASSERT_TEXT(!vfiForwardingNow(), "!KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding()");
   std::string const name = "KeldaL2mcHwShadow" + std::to_string(modId().value());
   Qit::U32 const words = l2mcEntryWords();
   // 64-bit arithmetic: a group-id count and entry size whose image does not fit 32 bits is refused below.

@@ -17,6 +17,7 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "Quill/Kimbo.h"
+#include "common/KeldaL2ChipMode.h"
 #include "common/KeldaL2FdWrite.h"
 #include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
@@ -38,8 +39,6 @@ constexpr Qit::U32 cpuClassId = 6;  // the host's packet class of entries whose 
 void writeSocket(Qit::U32 socket, std::string const& text) {
   (void)writeAllFd(static_cast<int>(socket), text);
 }
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 // Raised when a new hardware group finds no id left in the L2MC table.
 Qit::LogHandle KELDAL2_MCAST_TABLE_FULL(
@@ -435,7 +434,7 @@ Qit::Ptr<McastIds> getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const> const& help
 void KeldaL2McastHelper::showMcastGroupTableCount(Qit::U32 socket,
                                                   Qit::Ptr<McastIds const> const& vfiMcastIds) const {
   std::size_t count;
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     Qit::Ptr<McastIds const> const ids =
         vfiMcastIds ? vfiMcastIds
                     : Qit::Ptr<McastIds const>(getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const>(this)));
@@ -451,7 +450,7 @@ void KeldaL2McastHelper::showMcastGroupTable(Qit::U32 socket) const {
   writeSocket(socket,
               formatText("%s", (std::string("index  interfaces\n") + std::string(79, '-') + "\n").c_str()));
   Qit::Ptr<McastIds const> ids;
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     ids = getVfiMcastIds(Qit::Ptr<KeldaL2McastHelper const>(this));
     for (auto it = ids->mcastIdIteratorConst(); it; ++it) showMcastGroupEntry(socket, it.value());
   } else {
@@ -466,7 +465,7 @@ void KeldaL2McastHelper::showMcastGroupTable(Qit::U32 socket) const {
 
 void KeldaL2McastHelper::showMcastGroupEntry(Qit::U32 socket, McastId const& mcastId) const {
   std::string line = formatText("%5d ", static_cast<int>(static_cast<std::int32_t>(mcastId.value())));
-  bool const vfi = vfiForwarding();
+  bool const vfi = vfiForwardingNow();
   Qit::Ptr<HwGroup const> group;
   if (!vfi) {
     group = groupOf(mcastId);

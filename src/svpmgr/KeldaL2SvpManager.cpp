@@ -5,6 +5,7 @@
 #include "Qit/Trace.h"
 #include "cmdring/KeldaL2CmdRing.h"
 #include "cmdring/KeldaL2CmdRingCommon.h"
+#include "common/KeldaL2ChipMode.h"
 #include "svpmgr/KeldaL2SvpManagerReactors.h"
 #include "vfi/KeldaL2VfiTrace.h"
 
@@ -71,9 +72,7 @@ void SvpManager::hasNotificationActiveIs(bool active) {
   if (auto const& r = vtepFlxCntStatusReactor()) r->hasNotificationActiveIs(active);
 }
 
-bool SvpManager::vfiForwarding() const {
-  return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding();
-}
+bool SvpManager::vfiForwarding() const { return vfiForwardingNow(); }
 
 // ---- indexes and posts ----
 

@@ -4,15 +4,10 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2ChipMode.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
-
-namespace {
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
-
-}  // namespace
 
 bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::KeldaPortId& portId,
                   KeldaCentral::KeldaLag& lag, KeldaCentral::FeatureAgentCommonSmData const& fcsd) {
@@ -54,7 +49,7 @@ bool getKeldaPort(Nexo::IntfId const& intf, PortType& portType, KeldaCentral::Ke
       BLINKLOG(8, "keldaIntfToLag failed on intf %s", intf.stringValue());
       return failed("keldaIntfToLag failed on intf: ");
     }
-    if (vfiForwarding() && !fcsd.keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) {
+    if (vfiForwardingNow() && !fcsd.keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) {
       BLINKLOG(8, "VP doesn't exist for intf: %s", intf.stringValue());
       return failed("VP doesn't exist for intf: ");
     }

@@ -14,6 +14,7 @@
 #include "KeldaCentral/ModId.h"
 #include "Qit/Assert.h"
 #include "chip/KeldaL2L2Entry.h"
+#include "common/KeldaL2ChipMode.h"
 #include "types/KeldaL2VxlanL2StateIf.h"
 
 namespace KeldaL2 {
@@ -33,8 +34,6 @@ void requireDestTypeModel(std::uint32_t chipModel) {
   if (row == nullptr || !row->fifoDecodable)
     Qit::assertFailed("0 && \"unsupported chip type\"", __FILE__, __LINE__, __PRETTY_FUNCTION__);
 }
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 std::uint64_t undecodable = 0;
 
@@ -186,7 +185,7 @@ template <class View>
   KeldaCentral::KeldaPortId const& sp = f.sp;
   KeldaCentral::KeldaLag const lag = f.lag;
   VxlanInfo const& vxlInfo = f.vxlInfo;
-  packEntryKey(e, mac, vlanId, vfiForwarding());
+  packEntryKey(e, mac, vlanId, vfiForwardingNow());
   if (conversionMayTrace()) {
     traceLine("packL2Entry", __LINE__, [&](std::ostream& os) {
       os << "KeldaMacAddSchanCmd::"
@@ -269,7 +268,7 @@ MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonS
     std::uint16_t const vp = e.vpg();
     m.vpgIs(vp);
     Nexo::IntfId intf;
-    if (vfiForwarding() && fcsd) intf = fcsd->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vp));
+    if (vfiForwardingNow() && fcsd) intf = fcsd->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vp));
     if (intf.empty()) {
       if (vxlanL2State == nullptr) return emptyMacEntry();
       intf = vxlanL2State->isRemoteVtepSvp(vp) ? Nexo::IntfId(vxlanTunnelIntf)
@@ -483,7 +482,7 @@ template <int C, bool Own>
   // While nothing traces, packL2Entry of an entry not of the VXLAN form is packPlainEntry (on the caller's
   // fields, without packL2Entry's copies of them).
   if (__builtin_expect(!isL2VxlanForm(f.entryType, f.vxlInfo), 1)) {
-    packPlainEntry(e, model, f, vfiForwarding());
+    packPlainEntry(e, model, f, vfiForwardingNow());
   } else {
     packL2Entry(e, model, version, f);
   }
@@ -550,7 +549,7 @@ bool populateInsertEntry(int chipModel, int version, void* entry, int length, L2
   // version, and on a VFI key where the layout has no single key type and VFI.
   bool const vxlanForm = isL2VxlanForm(entryType, vxlInfo);
   if (MetaInfo::traceMayFormatAny() || (vxlanForm && version != 1)) return false;
-  bool const vfiKey = vfiForwarding();
+  bool const vfiKey = vfiForwardingNow();
   ModelLayout const layout = modelLayout(static_cast<std::uint32_t>(chipModel));
   ChipType_ const chipType = layout.chipType;
   std::uint16_t const len = static_cast<std::uint16_t>(length);
@@ -695,7 +694,7 @@ template <int C>
                                                  std::uint16_t entryBytes, L2RequestHead const& head,
                                                  L2EntryFields const& f, L2EntryOwnBits own) {
   if (entryBytes < kColumnWordBytes[C]) __builtin_unreachable();
-  bool const vfiKey = vfiForwarding();
+  bool const vfiKey = vfiForwardingNow();
   constexpr std::uint16_t kBytes = kColumnWordBytes[C];
   std::uint64_t words[kBytes / 8] = {};
   ChipType_ const chipType = kModelLayouts[model].chipType;
@@ -755,7 +754,7 @@ constexpr auto kPackDeletes = []<int... C>(std::integer_sequence<int, C...>) {
 bool entryFieldsFit(int chipModel, L2EntryFields const& f) {
   std::uint32_t const model = static_cast<std::uint32_t>(chipModel);
   if (!modelKnown(model) || isVxlanOrTrunk(f)) return false;
-  bool const vfiKey = vfiForwarding();
+  bool const vfiKey = vfiForwardingNow();
   // The module's bits are not known here: the local-SA bit is asked (a CPU module fits every layout).
   L2EntryOwnBits const own = L2EntryOwnBits::localSaBit();
   // Every column the chip type's variants may take.

@@ -441,7 +441,7 @@ Qit::Ptr<VlanPhyIntfStatusLib::LibHwLagSm> UnicastAgent::vlanPhyIntfStatusLibSmD
 // Kept while it works for the MAC helper given (the change counted); otherwise a new child is made while the
 // old one is still the agent's, and the old one is detached as the new one takes its place.
 Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper> const& macAddrSmHelper) {
-  return UnicastKeepOrMake::keepOrMake(
+  return KeepOrMake::keepOrMake(
       topoHelper(), macAddrSmHelper,
       [this](TopoHelper const* held, Qit::Ptr<KeldaL2MacAddrSmHelper> const& h) {
         if (!held || held->macHelper() != shadowHelperOf(h)) return false;
@@ -481,7 +481,7 @@ Qit::Ptr<TopoHelper> UnicastAgent::newTopoHelper(Qit::Ptr<KeldaL2MacAddrSmHelper
 }
 
 Qit::Ptr<L2AgentLagHelper> UnicastAgent::l2LagHelperIs() {
-  return UnicastKeepOrMake::keepOrMake(
+  return KeepOrMake::keepOrMake(
       l2LagHelper(), nullptr, [](L2AgentLagHelper const* held, std::nullptr_t) { return held != nullptr; },
       [this] { return newL2LagHelper(); },
       [this](Qit::Ptr<L2AgentLagHelper> const& made) { l2LagHelperIs(made); }, false);

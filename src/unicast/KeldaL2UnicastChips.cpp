@@ -230,7 +230,7 @@ Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(KeldaCentral::ChipInf
 }
 
 Qit::Ptr<L2CmdRingManager> UnicastAgent::cmdRingManagerDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       cmdRingManager(), [this](Qit::Ptr<L2CmdRingManager> const& none) { cmdRingManagerIs(none); }, false);
 }
 

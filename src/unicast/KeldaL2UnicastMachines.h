@@ -28,8 +28,8 @@
 #include "Records/FxL2VlanXlate.h"
 #include "Records/KeldaL3RoutingStatus.h"
 #include "Records/SubIntf.h"
+#include "common/KeldaL2InputList.h"
 #include "svp/KeldaL2SvpRecords.h"
-#include "unicast/KeldaL2UnicastInputList.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
@@ -79,7 +79,7 @@ class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
 class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
 
 // The inputs of the VLAN mapping machine and of the sub-interface machine, in the order their accessors take
-// them, one list a machine (see KeldaL2UnicastInputList.h). The sub-interface machine's record holds the
+// them, one list a machine (see common/KeldaL2InputList.h). The sub-interface machine's record holds the
 // common data through the pointer interfaces the factory reads.
 #define KELDAL2_VLAN_MAPPING_SM_INPUTS(FIRST, NEXT)                                         \
   FIRST(::Qit::Ptr<::Qit::Clock const>, clock)                                              \

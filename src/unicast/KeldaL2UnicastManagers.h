@@ -31,8 +31,8 @@
 #include "Qit/Types.h"
 #include "Records/BridgingVlanStatus.h"
 #include "Records/KeldaPortToPgId.h"
+#include "common/KeldaL2InputList.h"
 #include "svp/KeldaL2SvpRecords.h"
-#include "unicast/KeldaL2UnicastInputList.h"
 #include "vfi/KeldaL2VfiRecords.h"
 #include "vlanxlate/KeldaL2EgrVlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
@@ -64,7 +64,7 @@ class EgrVlanXlateManagerIf : public VlanXlateManagerIf {};
 class VtapManagerIf : public UnicastModuleManagerIf {};
 
 // Each manager's inputs in the order its builder takes them, one list a manager (see
-// KeldaL2UnicastInputList.h): its record below, the agent's `xIs` and `newX` and their by-name forms are all
+// common/KeldaL2InputList.h): its record below, the agent's `xIs` and `newX` and their by-name forms are all
 // written from it.
 #define KELDAL2_VFI_MANAGER_INPUTS(FIRST, NEXT)                                             \
   FIRST(::Qit::U32, vfiTableSize)                                                           \

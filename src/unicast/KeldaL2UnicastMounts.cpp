@@ -118,7 +118,7 @@ void UnicastAgent::doAgentInit(Qit::Ptr<Hivedb::MountGroup> const& mountGroup) {
 
 // Kept while it works for that agent; a new one is made for it otherwise.
 Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::flexCounterIs(UnicastAgent* agent) {
-  return UnicastKeepOrMake::keepOrMake(
+  return KeepOrMake::keepOrMake(
       flexCounter(), agent,
       [this](KeldaL2FlexCounter const* held, UnicastAgent* a) {
         if (!held || held->unicastAgent() != static_cast<FlexCounterAgentIf*>(a)) return false;
@@ -134,7 +134,7 @@ Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::newFlexCounter(UnicastAgent* agent) {
 }
 
 Qit::Ptr<KeldaL2FlexCounter> UnicastAgent::flexCounterDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       flexCounter(), [this](Qit::Ptr<KeldaL2FlexCounter> const& none) { flexCounterIs(none); }, false);
 }
 

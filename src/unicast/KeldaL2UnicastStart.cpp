@@ -246,7 +246,7 @@ Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmIs(
     Qit::Ptr<Qit::ActivityConfig> const& activity, Qit::Ptr<Bridging::Config const> const& bridgingConfig,
     Qit::Ptr<Interface::VlanIntfStatusDir const> const& vlanIntfStatusDir,
     Ozo::MachineInput const& l3IndexDir, Qit::Ptr<OzoL3Intf::Table> const& table, bool flag) {
-  return UnicastKeepOrMake::keepOrMake(
+  return KeepOrMake::keepOrMake(
       ozoL3IntfSm(), activity,
       [&](OzoL3Intf::ConfigSm* held, Qit::Ptr<Qit::ActivityConfig> const& a) {
         if (!held) return false;
@@ -273,7 +273,7 @@ Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::newOzoL3IntfSm(
 }
 
 Qit::Ptr<OzoL3Intf::ConfigSm> UnicastAgent::ozoL3IntfSmDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       ozoL3IntfSm(), [this](Qit::Ptr<OzoL3Intf::ConfigSm> const& none) { ozoL3IntfSmIs(none); }, true);
 }
 
@@ -345,7 +345,7 @@ Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::newQosTrustStatusSm(
 }
 
 Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> UnicastAgent::qosTrustStatusSmDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       qosTrustStatusSm(),
       [this](Qit::Ptr<KeldaCommon::Qos::TrustStatusSm> const& none) { qosTrustStatusSmIs(none); }, true);
 }
@@ -407,7 +407,7 @@ Qit::Ptr<T> heldOrMade(Qit::Ptr<T> const& held, Make make, Store store, std::fun
         [this] { keptCounted(); });                                                         \
   }                                                                                         \
   Qit::Ptr<T> UnicastAgent::x##Del() {                                                      \
-    return UnicastKeepOrMake::takeOut(                                                      \
+    return KeepOrMake::takeOut(                                                             \
         x(), [this](Qit::Ptr<T> const& none) { x##Is(none); }, true);                       \
   }
 
@@ -446,7 +446,7 @@ Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::newEventQueueSm() {
 // The removed machine also gives up the FIFO's descriptor, so that a new one can watch it while the removed
 // one is still held elsewhere.
 Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::eventQueueSmDel() {
-  Qit::Ptr<KeldaL2EventQueueSm> const held = UnicastKeepOrMake::takeOut(
+  Qit::Ptr<KeldaL2EventQueueSm> const held = KeepOrMake::takeOut(
       eventQueueSm(), [this](Qit::Ptr<KeldaL2EventQueueSm> const& none) { eventQueueSmIs(none); }, true);
   if (held) {
     if (held->callbackSm()) held->callbackSm()->fileDescDel();
@@ -681,7 +681,7 @@ Qit::Ptr<NativeVlanTrunkPortList> UnicastAgent::newNativeVlanList() {
   return f.nativeVlanList ? f.nativeVlanList(*this) : nullptr;
 }
 Qit::Ptr<NativeVlanTrunkPortList> UnicastAgent::nativeVlanListDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       nativeVlanList(), [this](Qit::Ptr<NativeVlanTrunkPortList> const& none) { nativeVlanListIs(none); },
       false);
 }
@@ -747,7 +747,7 @@ Qit::Ptr<OzoHelper::OzoHelperVni> UnicastAgent::helperVniDel() {
   return held;
 }
 Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
-  return UnicastKeepOrMake::takeOut(
+  return KeepOrMake::takeOut(
       vxlanVtiStatusSm(), [this](Qit::Ptr<VxlanVtiStatusSmIf> const& none) { vxlanVtiStatusSmIs(none); },
       true);
 }

@@ -271,16 +271,13 @@ VlanXlateFields vlanXlateFieldsOf(V const&... v) {
 
 }  // namespace
 
-VlanXlateParam VlanXlateManager::fillVlanXlateCommand(
-    KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_PARAM_)) const {
-  return fillVlanXlateCommand(
-      vlanXlateFieldsOf(KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_ARG_)));
+VlanXlateParam VlanXlateManager::fillVlanXlateCommand(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_FIELDS)) const {
+  return fillVlanXlateCommand(vlanXlateFieldsOf(KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS)));
 }
 
 void VlanXlateManager::postVlanXlateCommand(
-    KeldaCentral::EntryId entryId KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_PARAM_)) {
-  postVlanXlateFields(vlanXlateFieldsOf(KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_ARG_)),
-                      entryId);
+    KeldaCentral::EntryId entryId KELDAL2_INPUT_MORE_PARAMS(KELDAL2_VLAN_XLATE_FIELDS)) {
+  postVlanXlateFields(vlanXlateFieldsOf(KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS)), entryId);
 }
 
 void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId, char const* table) {

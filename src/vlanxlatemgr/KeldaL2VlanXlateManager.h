@@ -45,6 +45,7 @@
 #include "Records/BridgingVlanStatus.h"
 #include "Records/Nexo.h"
 #include "common/KeldaL2CliTargets.h"
+#include "common/KeldaL2InputList.h"
 #include "unicast/KeldaL2UnicastManagers.h"
 #include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
@@ -62,41 +63,29 @@ void getVlanXlateDipHash(Qit::U8* keyBuf, Qit::U8& keyBits, Nexo::IpAddr dip);
 inline constexpr char const* kRecircIntfName = "T2Recirc";
 
 // The named fields of a port entry's VLAN_XLATE record (the key, the actions, what the post is to do), in
-// the fill's parameter order, as F(type, name, default). This one list makes the fields record, the
-// positional fill and post, their by-name parameter names and types, and the record a by-name call is
-// unpacked into, so a field is added or renamed in one place.
-#define KELDAL2_VLAN_XLATE_FIELDS(F)                                 \
-  F(::KeldaL2::VlanXlateEntryType, entryType, ::KeldaL2::vlanXlate_) \
-  F(::Qit::U32, moduleId, 0)                                         \
-  F(bool, lag, false)                                                \
-  F(::Qit::U32, tgid, 0)                                             \
-  F(::Qit::U32, port, 0)                                             \
-  F(::KeldaCentral::PortVlanKey, pvKey, {})                          \
-  F(bool, svpValid, false)                                           \
-  F(::Qit::U32, svp, 0)                                              \
-  F(bool, outVlanValid, false)                                       \
-  F(::Qit::U16, outVlanId, 0)                                        \
-  F(::Qit::U8, tapPtr, 0)                                            \
-  F(bool, vlanSvp, false)                                            \
-  F(::Qit::U32, sourceField, 0)                                      \
-  F(bool, vlanActionValid, false)                                    \
-  F(bool, ividType, false)                                           \
-  F(bool, deletion, false)
-
-// The list's faces: a member, a parameter name (with a trailing comma, for a braced name list), and
-// ", type", ", type name" and ", name" for comma lists; KELDAL2_VLAN_XLATE_FIELD_LIST_ drops the leading
-// comma of such a list where the fields come first.
-#define KELDAL2_VLAN_XLATE_FIELD_MEMBER_(T, n, d) T n = d;
-#define KELDAL2_VLAN_XLATE_FIELD_NAME_(T, n, d) #n,
-#define KELDAL2_VLAN_XLATE_FIELD_TYPE_(T, n, d) , T
-#define KELDAL2_VLAN_XLATE_FIELD_PARAM_(T, n, d) , T n
-#define KELDAL2_VLAN_XLATE_FIELD_ARG_(T, n, d) , n
-#define KELDAL2_VLAN_XLATE_DROP_FIRST_(x, ...) __VA_ARGS__
-#define KELDAL2_VLAN_XLATE_TAIL_(...) KELDAL2_VLAN_XLATE_DROP_FIRST_(__VA_ARGS__)
-#define KELDAL2_VLAN_XLATE_FIELD_LIST_(F) KELDAL2_VLAN_XLATE_TAIL_(~KELDAL2_VLAN_XLATE_FIELDS(F))
+// the fill's parameter order, each with its default (common/KeldaL2InputList.h). This one list makes the
+// fields record, the positional fill and post, their by-name parameter names and types, and the record a
+// by-name call is unpacked into, so a field is added or renamed in one place.
+#define KELDAL2_VLAN_XLATE_FIELDS(FIRST, NEXT)                           \
+  FIRST(::KeldaL2::VlanXlateEntryType, entryType, ::KeldaL2::vlanXlate_) \
+  NEXT(::Qit::U32, moduleId, 0)                                          \
+  NEXT(bool, lag, false)                                                 \
+  NEXT(::Qit::U32, tgid, 0)                                              \
+  NEXT(::Qit::U32, port, 0)                                              \
+  NEXT(::KeldaCentral::PortVlanKey, pvKey)                               \
+  NEXT(bool, svpValid, false)                                            \
+  NEXT(::Qit::U32, svp, 0)                                               \
+  NEXT(bool, outVlanValid, false)                                        \
+  NEXT(::Qit::U16, outVlanId, 0)                                         \
+  NEXT(::Qit::U8, tapPtr, 0)                                             \
+  NEXT(bool, vlanSvp, false)                                             \
+  NEXT(::Qit::U32, sourceField, 0)                                       \
+  NEXT(bool, vlanActionValid, false)                                     \
+  NEXT(bool, ividType, false)                                            \
+  NEXT(bool, deletion, false)
 
 struct VlanXlateFields {
-  KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_MEMBER_)
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VLAN_XLATE_FIELDS)
   bool programHw = false;
 };
 
@@ -136,69 +125,67 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   using HashKey = KeldaCentral::HashEntryKey;
   using PvKey = KeldaCentral::PortVlanKey;
 
-#define KELDAL2_VLAN_XLATE_MANAGER_ATTRS(A)                                                              \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                          \
-  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                 \
-  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,       \
-    QitVlanXlateSvpConfigDir)                                                                            \
-  A(RO, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)   \
-  A(REACTOR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::VlanXlateDipConfigDir const,       \
-    QitVlanXlateDipConfigDir)                                                                            \
-  A(RO, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)      \
-  A(REACTOR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::PortVlanXlateConfigDir const,    \
-    QitPortVlanXlateConfigDir)                                                                           \
-  A(RO, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                    \
-    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>)                                          \
-  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir) \
-  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                     \
-  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)            \
-  A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                            \
-    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                    \
-  KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A)                                                                  \
-  A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,          \
-    ::KeldaL2::VlanXlateParam)                                                                           \
-  A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,            \
-    ::KeldaL2::VlanXlateVxlanDipParam)                                                                   \
-  KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, VlanXlateManager)                                                  \
-  A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                     \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,             \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(COLL, dipEntryIdDir, DipEntryIdDir, ::Qit::HashMap, ::Nexo::IpAddr,                                  \
-    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                          \
-  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                      \
-  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                              \
-    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                              \
-  A(SCALAR, initialized, Initialized, bool, false)                                                       \
-  KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                                                     \
-  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                             \
-  A(NAMED_OP, showVlanXlate, ShowVlanXlate, ("socket"), ::Qit::U32)                                      \
-  A(NAMED_OP, showVlanXlateVp, ShowVlanXlateVp, ("socket"), ::Qit::U32)                                  \
-  A(NAMED_OP, showVlanXlateVxlanDip, ShowVlanXlateVxlanDip, ("socket"), ::Qit::U32)                      \
-  A(OPERATION, verifyState, VerifyState)                                                                 \
-  A(OPERATION, verifyVxlanSvpState, VerifyVxlanSvpState)                                                 \
-  A(OPERATION, verifyVxlanDipState, VerifyVxlanDipState)                                                 \
-  A(NAMED_OP, deleteVlanXlate, DeleteVlanXlate, ("pvKey"), ::KeldaCentral::PortVlanKey)                  \
-  A(NAMED_OP, handlePortVlanXlate, HandlePortVlanXlate, ("portVlanKey"), ::KeldaCentral::PortVlanKey)    \
-  A(NAMED_OP, handlePortVlanXlateNonVfiForwarding, HandlePortVlanXlateNonVfiForwarding, ("key"),         \
-    ::KeldaCentral::PortVlanKey)                                                                         \
-  A(NAMED_OP, handlePortVlanXlateVfiForwarding, HandlePortVlanXlateVfiForwarding, ("key"),               \
-    ::KeldaCentral::PortVlanKey)                                                                         \
-  A(NAMED_OP, handleVlanXlateSvp, HandleVlanXlateSvp, ("portVlanKey"), ::KeldaCentral::PortVlanKey)      \
-  A(NAMED_OP, handleVlanXlateDip, HandleVlanXlateDip, ("dip"), ::Nexo::IpAddr)                           \
-  A(NAMED_OP, handleVlanSvp, HandleVlanSvp, ("vlanId"), ::Bridging::VlanId)                              \
-  A(NAMED_OP, handleVlanChangeVlanXlate, HandleVlanChangeVlanXlate, ("vlanId"), ::Qit::U16)              \
-  A(NAMED_OP, addOrUpdateVlanXlate, AddOrUpdateVlanXlate,                                                \
-    ("pvKey", "svpValid", "svpIndex", "vlanValid", "outVlanId", "tagActionProfilePtr", "ividType"),      \
-    ::KeldaCentral::PortVlanKey, bool, ::Qit::U32, bool, ::Qit::U16, ::Qit::U8, bool)                    \
-  A(NAMED_OP, fillVlanXlateCommand, FillVlanXlateCommand,                                                \
-    (KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_NAME_)),                                         \
-    KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_TYPE_))                                      \
-  A(NAMED_OP, postVlanXlateCommand, PostVlanXlateCommand,                                                \
-    ("entryId", KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_NAME_)),                              \
-    ::KeldaCentral::EntryId KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_TYPE_))                   \
-  A(NAMED_OP, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand,                                \
-    ("entryId", "entryType", "moduleId", "dip", "deletion"), ::KeldaCentral::EntryId,                    \
+#define KELDAL2_VLAN_XLATE_MANAGER_ATTRS(A)                                                                \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                            \
+  A(RO, tblSize, TblSize, ::Qit::U32, 0)                                                                   \
+  A(REACTOR, vlanXlateSvpConfigDir, VlanXlateSvpConfigDir, ::KeldaL2::VlanXlateSvpConfigDir const,         \
+    QitVlanXlateSvpConfigDir)                                                                              \
+  A(RO, portVlanXlateStatusDir, PortVlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>)     \
+  A(REACTOR, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::KeldaL2::VlanXlateDipConfigDir const,         \
+    QitVlanXlateDipConfigDir)                                                                              \
+  A(RO, vlanXlateDipStatusDir, VlanXlateDipStatusDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipStatusDir>)        \
+  A(REACTOR, portVlanXlateConfigDir, PortVlanXlateConfigDir, ::KeldaL2::PortVlanXlateConfigDir const,      \
+    QitPortVlanXlateConfigDir)                                                                             \
+  A(RO, portVlanXlateInverseConfigDir, PortVlanXlateInverseConfigDir,                                      \
+    ::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir const>)                                            \
+  A(REACTOR, vlanSvpConfigDir, VlanSvpConfigDir, ::KeldaL2::VlanSvpConfigDir const, QitVlanSvpConfigDir)   \
+  A(RO, vlanSvpStatusDir, VlanSvpStatusDir, ::Qit::Ptr<::KeldaL2::VlanSvpStatusDir>)                       \
+  A(REACTOR, vlanStatusDir, VlanStatusDir, ::Bridging::VlanStatusDir const, QitVlanStatusDir)              \
+  A(RO, vlanXlateSvpVlanStatusDir, VlanXlateSvpVlanStatusDir,                                              \
+    ::Qit::Ptr<::KeldaL2::VlanXlateSvpVlanStatusDir>)                                                      \
+  KELDAL2_XLATE_MANAGER_MODULE_ATTRS(A)                                                                    \
+  A(COLL, vlanXlateHashParam, VlanXlateHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,            \
+    ::KeldaL2::VlanXlateParam)                                                                             \
+  A(COLL, vxlanDipHashParam, VxlanDipHashParam, ::Qit::HashMap, ::KeldaCentral::HashEntryKey,              \
+    ::KeldaL2::VlanXlateVxlanDipParam)                                                                     \
+  KELDAL2_XLATE_MANAGER_HASH_ATTRS(A, VlanXlateManager)                                                    \
+  A(COLL, svpEntryIdDir, SvpEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,                       \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                            \
+  A(COLL, svpIvidEntryIdDir, SvpIvidEntryIdDir, ::Qit::HashMap, ::KeldaCentral::PortVlanKey,               \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                            \
+  A(COLL, dipEntryIdDir, DipEntryIdDir, ::Qit::HashMap, ::Nexo::IpAddr,                                    \
+    ::Qit::Ptr<::KeldaL2::HashTableEntryIdDir>)                                                            \
+  A(PROPERTY, subIntfHwReady, SubIntfHwReady, bool)                                                        \
+  A(COLL, vlanStatus, VlanStatusMember, ::Qit::HashMap, ::Bridging::VlanId,                                \
+    ::Qit::Ptr<::KeldaL2::VlanXlateManager::QitVlanStatus>)                                                \
+  A(SCALAR, initialized, Initialized, bool, false)                                                         \
+  KELDAL2_XLATE_MANAGER_FRAME_OPS(A)                                                                       \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                               \
+  A(NAMED_OP, showVlanXlate, ShowVlanXlate, ("socket"), ::Qit::U32)                                        \
+  A(NAMED_OP, showVlanXlateVp, ShowVlanXlateVp, ("socket"), ::Qit::U32)                                    \
+  A(NAMED_OP, showVlanXlateVxlanDip, ShowVlanXlateVxlanDip, ("socket"), ::Qit::U32)                        \
+  A(OPERATION, verifyState, VerifyState)                                                                   \
+  A(OPERATION, verifyVxlanSvpState, VerifyVxlanSvpState)                                                   \
+  A(OPERATION, verifyVxlanDipState, VerifyVxlanDipState)                                                   \
+  A(NAMED_OP, deleteVlanXlate, DeleteVlanXlate, ("pvKey"), ::KeldaCentral::PortVlanKey)                    \
+  A(NAMED_OP, handlePortVlanXlate, HandlePortVlanXlate, ("portVlanKey"), ::KeldaCentral::PortVlanKey)      \
+  A(NAMED_OP, handlePortVlanXlateNonVfiForwarding, HandlePortVlanXlateNonVfiForwarding, ("key"),           \
+    ::KeldaCentral::PortVlanKey)                                                                           \
+  A(NAMED_OP, handlePortVlanXlateVfiForwarding, HandlePortVlanXlateVfiForwarding, ("key"),                 \
+    ::KeldaCentral::PortVlanKey)                                                                           \
+  A(NAMED_OP, handleVlanXlateSvp, HandleVlanXlateSvp, ("portVlanKey"), ::KeldaCentral::PortVlanKey)        \
+  A(NAMED_OP, handleVlanXlateDip, HandleVlanXlateDip, ("dip"), ::Nexo::IpAddr)                             \
+  A(NAMED_OP, handleVlanSvp, HandleVlanSvp, ("vlanId"), ::Bridging::VlanId)                                \
+  A(NAMED_OP, handleVlanChangeVlanXlate, HandleVlanChangeVlanXlate, ("vlanId"), ::Qit::U16)                \
+  A(NAMED_OP, addOrUpdateVlanXlate, AddOrUpdateVlanXlate,                                                  \
+    ("pvKey", "svpValid", "svpIndex", "vlanValid", "outVlanId", "tagActionProfilePtr", "ividType"),        \
+    ::KeldaCentral::PortVlanKey, bool, ::Qit::U32, bool, ::Qit::U16, ::Qit::U8, bool)                      \
+  A(NAMED_OP, fillVlanXlateCommand, FillVlanXlateCommand, KELDAL2_NAMED_INPUTS(KELDAL2_VLAN_XLATE_FIELDS)) \
+  A(NAMED_OP, postVlanXlateCommand, PostVlanXlateCommand,                                                  \
+    ("entryId" KELDAL2_INPUT_MORE_TEXTS(KELDAL2_VLAN_XLATE_FIELDS)),                                       \
+    ::KeldaCentral::EntryId KELDAL2_INPUT_MORE_TYPES(KELDAL2_VLAN_XLATE_FIELDS))                           \
+  A(NAMED_OP, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand,                                  \
+    ("entryId", "entryType", "moduleId", "dip", "deletion"), ::KeldaCentral::EntryId,                      \
     ::KeldaL2::VlanXlateEntryType, ::Qit::U32, ::Nexo::IpAddr, bool)
   QIT_DECLARE(VlanXlateManager, VlanXlateManagerIf, "KeldaL2::VlanXlateManager",
               KELDAL2_VLAN_XLATE_MANAGER_ATTRS)
@@ -236,9 +223,9 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   void postVlanXlateVxlanDipCommand(VlanXlateVxlanDipParam const& record, KeldaCentral::EntryId entryId,
                                     bool deletion);
 
-  VlanXlateParam fillVlanXlateCommand(KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_PARAM_)) const;
+  VlanXlateParam fillVlanXlateCommand(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_FIELDS)) const;
   void postVlanXlateCommand(
-      KeldaCentral::EntryId entryId KELDAL2_VLAN_XLATE_FIELDS(KELDAL2_VLAN_XLATE_FIELD_PARAM_));
+      KeldaCentral::EntryId entryId KELDAL2_INPUT_MORE_PARAMS(KELDAL2_VLAN_XLATE_FIELDS));
   void postVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,
                                     Qit::U32 moduleId, Nexo::IpAddr dip, bool deletion);
 
@@ -246,10 +233,9 @@ class VlanXlateManager : public VlanXlateManagerIf, public VlanXlateShowIf {
   // ring keeps no VLAN_XLATE table for are refused with a range error, where the compiled callers meet
   // the assertions that guard them. The fill and the port post take their named arguments as one record
   // each, in the operation's order.
-  using FillVlanXlateArgs =
-      Qit::Reflect::NamedArgs<KELDAL2_VLAN_XLATE_FIELD_LIST_(KELDAL2_VLAN_XLATE_FIELD_TYPE_)>;
-  using PostVlanXlateArgs = Qit::Reflect::NamedArgs<KeldaCentral::EntryId KELDAL2_VLAN_XLATE_FIELDS(
-      KELDAL2_VLAN_XLATE_FIELD_TYPE_)>;
+  using FillVlanXlateArgs = Qit::Reflect::NamedArgs<KELDAL2_INPUT_TYPES(KELDAL2_VLAN_XLATE_FIELDS)>;
+  using PostVlanXlateArgs =
+      Qit::Reflect::NamedArgs<KeldaCentral::EntryId KELDAL2_INPUT_MORE_TYPES(KELDAL2_VLAN_XLATE_FIELDS)>;
   VlanXlateParam byNameFillVlanXlateCommand(FillVlanXlateArgs const& args) const;
   void byNamePostVlanXlateCommand(PostVlanXlateArgs const& args);
   void byNamePostVlanXlateVxlanDipCommand(KeldaCentral::EntryId entryId, VlanXlateEntryType entryType,

@@ -7,6 +7,7 @@
 #include "Blinklog/Blinklog.h"
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Assert.h"
+#include "common/KeldaL2ChipMode.h"
 #include "vlanxlatemgr/KeldaL2VlanTagActionProfileManager.h"
 #include "vlanxlatemgr/KeldaL2VlanXlateManagerReactors.h"
 
@@ -21,8 +22,6 @@ bool isSet(VlanXlateSvpConfig const& s) { return !(s == VlanXlateSvpConfig()); }
 Qit::U8 profileOf(PortVlanXlateConfig const& p) {
   return p.tunnel() ? defaultIvtapDot1qEntryId : defaultIvtapEntryId;
 }
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 }  // namespace
 
@@ -42,7 +41,7 @@ bool VlanXlateManager::statusVlan(PvKey const& key, Bridging::VlanId& vlan) cons
 }
 
 void VlanXlateManager::handlePortVlanXlate(PvKey const& key) {
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     handlePortVlanXlateVfiForwarding(key);
   } else {
     handlePortVlanXlateNonVfiForwarding(key);

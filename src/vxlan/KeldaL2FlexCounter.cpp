@@ -3,6 +3,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Exception.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2KeepOrMake.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2FlexCounter, "KeldaL2::KeldaL2FlexCounter", "Qit::PtrInterface")
 QIT_DEFINE_ENUM_TYPE(KeldaL2::VtepDecapCounter, "KeldaL2::VtepDecapCounter", "")
@@ -47,13 +48,6 @@ static_assert(std::size(kMounts) == 13);
 template <class T>
 Qit::Ptr<T> lookup(Hivedb::EntityManager const& em, std::size_t mount) {
   return em.getEntity<T>(kMounts[mount - 1].path);
-}
-
-// An owned attribute's result must name an object.
-template <class T>
-Qit::Ptr<T> const& valid(Qit::Ptr<T> const& p) {
-  if (!p) Qit::throwRangeException("null ValidPtr");
-  return p;
 }
 
 }  // namespace
@@ -155,166 +149,86 @@ void KeldaL2FlexCounter::doMountsComplete(Qit::Ptr<Hivedb::EntityManager> const&
                           agentEm, vniEgressFlxCntStatus(), vniInfo, vxlanHwCounter());
 }
 
-// ---- configurations ----
+// ---- configurations, helpers and control machines ----
 
 namespace {
 
-bool sameConfig(Ozo::FlexCounter::Config const* c, FlexCounters::FeatureId featureId, bool aggregationNeeded,
-                unsigned n) {
-  return c && c->aggregationNeeded() == aggregationNeeded && c->featureId() == featureId &&
-         c->numCountersPerObject() == n;
+// The held object was made from these inputs: each of its accessors gives the input of that name.
+#define KELDA_FLEX_COUNTER_SAME_(T, n, ...) &&held.n() == in.n
+bool madeFrom(Ozo::FlexCounter::Config const& held, KeldaL2FlexCounter::ConfigInputs const& in) {
+  return true KELDA_FLEX_COUNTER_CONFIG_INPUTS(KELDA_FLEX_COUNTER_SAME_, KELDA_FLEX_COUNTER_SAME_);
 }
+bool madeFrom(KeldaL2FlexCounter::Helper const& held, KeldaL2FlexCounter::HelperInputs const& in) {
+  return true KELDA_FLEX_COUNTER_HELPER_INPUTS(KELDA_FLEX_COUNTER_SAME_, KELDA_FLEX_COUNTER_SAME_);
+}
+bool madeFrom(KeldaL2FlexCounter::VtepSm const& held, KeldaL2FlexCounter::VtepSmInputs const& in) {
+  return true KELDA_FLEX_COUNTER_VTEP_SM_INPUTS(KELDA_FLEX_COUNTER_SAME_, KELDA_FLEX_COUNTER_SAME_);
+}
+bool madeFrom(KeldaL2FlexCounter::VniSm const& held, KeldaL2FlexCounter::VniSmInputs const& in) {
+  return true KELDA_FLEX_COUNTER_VNI_SM_INPUTS(KELDA_FLEX_COUNTER_SAME_, KELDA_FLEX_COUNTER_SAME_);
+}
+#undef KELDA_FLEX_COUNTER_SAME_
 
 }  // namespace
 
-#define KELDA_FLEX_COUNTER_CONFIG_SETTERS(attr, Attr)                          \
-  Qit::Ptr<Ozo::FlexCounter::Config const> KeldaL2FlexCounter::attr##Is(       \
-      FlexCounters::FeatureId featureId, bool aggregationNeeded, unsigned n) { \
-    if (!sameConfig(attr().ptr(), featureId, aggregationNeeded, n))            \
-      attr##Is(valid(new##Attr(featureId, aggregationNeeded, n)));             \
-    return attr();                                                             \
-  }                                                                            \
-  Qit::Ptr<Ozo::FlexCounter::Config const> KeldaL2FlexCounter::attr##Del() {   \
-    Qit::Ptr<Ozo::FlexCounter::Config const> old = attr();                     \
-    attr##Is(Qit::Ptr<Ozo::FlexCounter::Config const>());                      \
-    return old;                                                                \
-  }                                                                            \
-  Qit::Ptr<Ozo::FlexCounter::Config const> KeldaL2FlexCounter::new##Attr(      \
-      FlexCounters::FeatureId featureId, bool aggregationNeeded, unsigned n) { \
-    return new Ozo::FlexCounter::Config(featureId, aggregationNeeded, n);      \
-  }
-KELDA_FLEX_COUNTER_CONFIG_SETTERS(vtepDecapFlxCntConfig, VtepDecapFlxCntConfig)
-KELDA_FLEX_COUNTER_CONFIG_SETTERS(vniIngressFlxCntConfig, VniIngressFlxCntConfig)
-KELDA_FLEX_COUNTER_CONFIG_SETTERS(vniEgressFlxCntConfig, VniEgressFlxCntConfig)
-#undef KELDA_FLEX_COUNTER_CONFIG_SETTERS
-
-// ---- helpers ----
-
-#define KELDA_FLEX_COUNTER_HELPER_SETTERS(attr, Attr)                                                        \
-  Qit::Ptr<KeldaL2FlexCounter::Helper> KeldaL2FlexCounter::attr##Is(Qit::Ptr<CounterInfoColl> const& coll,   \
-                                                                    Qit::Ptr<PoolDir const> const& pools) {  \
-    Qit::Ptr<Helper> const& held = attr();                                                                   \
-    if (held && held->keldaCounterInfoCollection() == coll &&                                                \
-        held->keldaPoolResponseCollectionDir() == pools)                                                     \
-      return held;                                                                                           \
-    Qit::Ptr<Helper> fresh = valid(new##Attr(coll, pools));                                                  \
-    if (held) held->hasNotificationActiveIs(false);                                                          \
-    attr##Is(fresh);                                                                                         \
-    fresh->hasNotificationActiveIs(true);                                                                    \
-    return fresh;                                                                                            \
+// An owned attribute's accessor and remover on the create-or-keep rule, a reactor switched as it is stored
+// and taken out, a replaced one treated as `old` says.
+#define KELDA_FLEX_COUNTER_OWNED(T, attr, Attr, Inputs, LIST, reactor, old)                                  \
+  Qit::Ptr<T> KeldaL2FlexCounter::attr##Is(KELDAL2_INPUT_PARAMS(LIST)) {                                     \
+    return KeepOrMake::keepOrMake(                                                                           \
+        attr(), Inputs{KELDAL2_INPUT_NAMES(LIST)},                                                           \
+        [](auto const* held, Inputs const& in) { return held && madeFrom(*held, in); },                      \
+        [&] { return new##Attr(KELDAL2_INPUT_NAMES(LIST)); }, [this](Qit::Ptr<T> const& p) { attr##Is(p); }, \
+        reactor, KeepOrMake::Old::old);                                                                      \
   }                                                                                                          \
-  Qit::Ptr<KeldaL2FlexCounter::Helper> KeldaL2FlexCounter::attr##Del() {                                     \
-    Qit::Ptr<Helper> old = attr();                                                                           \
-    attr##Is(Qit::Ptr<Helper>());                                                                            \
-    if (old) old->hasNotificationActiveIs(false);                                                            \
-    return old;                                                                                              \
-  }                                                                                                          \
-  Qit::Ptr<KeldaL2FlexCounter::Helper> KeldaL2FlexCounter::new##Attr(Qit::Ptr<CounterInfoColl> const& coll,  \
-                                                                     Qit::Ptr<PoolDir const> const& pools) { \
-    return Helper::KeldaFlexCounterHelperIs(coll, pools);                                                    \
+  Qit::Ptr<T> KeldaL2FlexCounter::attr##Del() {                                                              \
+    return KeepOrMake::takeOut(                                                                              \
+        attr(), [this](Qit::Ptr<T> const& p) { attr##Is(p); }, reactor);                                     \
   }
-KELDA_FLEX_COUNTER_HELPER_SETTERS(vtepDecapFeatureHelper, VtepDecapFeatureHelper)
-KELDA_FLEX_COUNTER_HELPER_SETTERS(vniIngressFeatureHelper, VniIngressFeatureHelper)
-KELDA_FLEX_COUNTER_HELPER_SETTERS(vniEgressFeatureHelper, VniEgressFeatureHelper)
-#undef KELDA_FLEX_COUNTER_HELPER_SETTERS
 
-// ---- control machines ----
+#define KELDA_FLEX_COUNTER_CONFIG(attr, Attr)                                                   \
+  KELDA_FLEX_COUNTER_OWNED(Ozo::FlexCounter::Config const, attr, Attr, ConfigInputs,            \
+                           KELDA_FLEX_COUNTER_CONFIG_INPUTS, false, released)                   \
+  Qit::Ptr<Ozo::FlexCounter::Config const> KeldaL2FlexCounter::new##Attr(                       \
+      KELDAL2_INPUT_PARAMS(KELDA_FLEX_COUNTER_CONFIG_INPUTS)) {                                 \
+    return new Ozo::FlexCounter::Config(KELDAL2_INPUT_NAMES(KELDA_FLEX_COUNTER_CONFIG_INPUTS)); \
+  }
+KELDA_FLEX_COUNTER_CONFIG(vtepDecapFlxCntConfig, VtepDecapFlxCntConfig)
+KELDA_FLEX_COUNTER_CONFIG(vniIngressFlxCntConfig, VniIngressFlxCntConfig)
+KELDA_FLEX_COUNTER_CONFIG(vniEgressFlxCntConfig, VniEgressFlxCntConfig)
+#undef KELDA_FLEX_COUNTER_CONFIG
 
-Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmIs(
-    Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-    Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-    Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-    Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-    Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-    Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
-    Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir, Qit::Ptr<Qit::Entity const> const& herVtepStatusDir,
-    Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {
-  Qit::Ptr<VtepSm> const& held = vtepDecapFlxCntCtrlSm();
-  if (held && held->config() == config && held->agentConfigDir() == agentConfigDir &&
-      held->agentStatusDir() == agentStatusDir && held->featureConfigDir() == featureConfigDir &&
-      held->featureStatusDir() == featureStatusDir && held->helper() == helper &&
-      held->entityManager() == entityManager && held->vtepFlexCounterStatus() == vtepFlexCounterStatus &&
-      held->vxlanHwStatusDir() == vxlanHwStatusDir &&
-      held->ozoVxlanHwHerVtepStatusDir() == herVtepStatusDir && held->vxlanHwCounter() == vxlanHwCounter)
-    return held;
-  if (held) vtepDecapFlxCntCtrlSmDel();
-  Qit::Ptr<VtepSm> fresh = valid(newVtepDecapFlxCntCtrlSm(
-      config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper, entityManager,
-      vtepFlexCounterStatus, vxlanHwStatusDir, herVtepStatusDir, vxlanHwCounter));
-  vtepDecapFlxCntCtrlSmIs(fresh);
-  fresh->hasNotificationActiveIs(true);
-  return fresh;
-}
+#define KELDA_FLEX_COUNTER_HELPER(attr, Attr)                                                       \
+  KELDA_FLEX_COUNTER_OWNED(KeldaL2FlexCounter::Helper, attr, Attr, HelperInputs,                    \
+                           KELDA_FLEX_COUNTER_HELPER_INPUTS, true, switchedOff)                     \
+  Qit::Ptr<KeldaL2FlexCounter::Helper> KeldaL2FlexCounter::new##Attr(                               \
+      KELDAL2_INPUT_PARAMS(KELDA_FLEX_COUNTER_HELPER_INPUTS)) {                                     \
+    return Helper::KeldaFlexCounterHelperIs(KELDAL2_INPUT_NAMES(KELDA_FLEX_COUNTER_HELPER_INPUTS)); \
+  }
+KELDA_FLEX_COUNTER_HELPER(vtepDecapFeatureHelper, VtepDecapFeatureHelper)
+KELDA_FLEX_COUNTER_HELPER(vniIngressFeatureHelper, VniIngressFeatureHelper)
+KELDA_FLEX_COUNTER_HELPER(vniEgressFeatureHelper, VniEgressFeatureHelper)
+#undef KELDA_FLEX_COUNTER_HELPER
 
+// The machines' builders go through the machines' class factories.
+KELDA_FLEX_COUNTER_OWNED(KeldaL2FlexCounter::VtepSm, vtepDecapFlxCntCtrlSm, VtepDecapFlxCntCtrlSm,
+                         VtepSmInputs, KELDA_FLEX_COUNTER_VTEP_SM_INPUTS, true, removedFirst)
 Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::newVtepDecapFlxCntCtrlSm(
-    Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-    Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-    Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-    Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-    Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-    Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
-    Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir, Qit::Ptr<Qit::Entity const> const& herVtepStatusDir,
-    Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {
+    KELDAL2_INPUT_PARAMS(KELDA_FLEX_COUNTER_VTEP_SM_INPUTS)) {
   return VtepSm::KeldaL2VtepDecapFlexCounterControlSmIs(
-      config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper, entityManager,
-      vtepFlexCounterStatus, vxlanHwStatusDir, herVtepStatusDir, vxlanHwCounter);
+      KELDAL2_INPUT_NAMES(KELDA_FLEX_COUNTER_VTEP_SM_INPUTS));
 }
 
-Qit::Ptr<KeldaL2FlexCounter::VtepSm> KeldaL2FlexCounter::vtepDecapFlxCntCtrlSmDel() {
-  Qit::Ptr<VtepSm> old = vtepDecapFlxCntCtrlSm();
-  vtepDecapFlxCntCtrlSmIs(Qit::Ptr<VtepSm>());
-  if (old) old->hasNotificationActiveIs(false);
-  return old;
-}
-
-#define KELDA_FLEX_COUNTER_VNI_SM_SETTERS(attr, Attr)                                                        \
-  Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::attr##Is(                                          \
-      Qit::Ptr<Config const> const& config,                                                                  \
-      Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,                                \
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,                            \
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,                                  \
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,                                    \
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus, \
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                                                 \
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {                                         \
-    Qit::Ptr<VniSm> const& held = attr();                                                                    \
-    if (held && held->config() == config && held->agentConfigDir() == agentConfigDir &&                      \
-        held->agentStatusDir() == agentStatusDir && held->featureConfigDir() == featureConfigDir &&          \
-        held->featureStatusDir() == featureStatusDir && held->helper() == helper &&                          \
-        held->entityManager() == entityManager && held->vniFlexCounterStatus() == vniFlexCounterStatus &&    \
-        held->vniInfo() == vniInfo && held->vxlanHwCounter() == vxlanHwCounter)                              \
-      return held;                                                                                           \
-    if (held) attr##Del();                                                                                   \
-    Qit::Ptr<VniSm> fresh =                                                                                  \
-        valid(new##Attr(config, agentConfigDir, agentStatusDir, featureConfigDir, featureStatusDir, helper,  \
-                        entityManager, vniFlexCounterStatus, vniInfo, vxlanHwCounter));                      \
-    attr##Is(fresh);                                                                                         \
-    fresh->hasNotificationActiveIs(true);                                                                    \
-    return fresh;                                                                                            \
-  }                                                                                                          \
-  Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::attr##Del() {                                      \
-    Qit::Ptr<VniSm> old = attr();                                                                            \
-    attr##Is(Qit::Ptr<VniSm>());                                                                             \
-    if (old) old->hasNotificationActiveIs(false);                                                            \
-    return old;                                                                                              \
-  }                                                                                                          \
-  Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::new##Attr(                                         \
-      Qit::Ptr<Config const> const& config,                                                                  \
-      Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,                                \
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,                            \
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,                                  \
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,                                    \
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus, \
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                                                 \
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter) {                                         \
-    return VniSm::KeldaL2VniFlexCounterControlSmIs(config, agentConfigDir, agentStatusDir, featureConfigDir, \
-                                                   featureStatusDir, helper, entityManager,                  \
-                                                   vniFlexCounterStatus, vniInfo, vxlanHwCounter);           \
+#define KELDA_FLEX_COUNTER_VNI_SM(attr, Attr)                                                              \
+  KELDA_FLEX_COUNTER_OWNED(KeldaL2FlexCounter::VniSm, attr, Attr, VniSmInputs,                             \
+                           KELDA_FLEX_COUNTER_VNI_SM_INPUTS, true, removedFirst)                           \
+  Qit::Ptr<KeldaL2FlexCounter::VniSm> KeldaL2FlexCounter::new##Attr(                                       \
+      KELDAL2_INPUT_PARAMS(KELDA_FLEX_COUNTER_VNI_SM_INPUTS)) {                                            \
+    return VniSm::KeldaL2VniFlexCounterControlSmIs(KELDAL2_INPUT_NAMES(KELDA_FLEX_COUNTER_VNI_SM_INPUTS)); \
   }
-KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm)
-KELDA_FLEX_COUNTER_VNI_SM_SETTERS(vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm)
-#undef KELDA_FLEX_COUNTER_VNI_SM_SETTERS
+KELDA_FLEX_COUNTER_VNI_SM(vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm)
+KELDA_FLEX_COUNTER_VNI_SM(vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm)
+#undef KELDA_FLEX_COUNTER_VNI_SM
+#undef KELDA_FLEX_COUNTER_OWNED
 
 }  // namespace KeldaL2

@@ -34,6 +34,7 @@
 #include "Records/VxlanCounters.h"
 #include "Records/VxlanHwStatus.h"
 #include "common/KeldaL2CliTargets.h"
+#include "common/KeldaL2InputList.h"
 #include "vxlan/KeldaL2FlexCounterTypes.h"
 #include "vxlan/KeldaL2VniFlexCounterControlSm.h"
 #include "vxlan/KeldaL2VtepDecapFlexCounterControlSm.h"
@@ -136,75 +137,75 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
   void doMountsComplete(Qit::Ptr<Hivedb::EntityManager> const& entityManager);
 
   // ---- owned attributes (an instance built from the same inputs stays) ----
-// Per feature: its configuration, helper and (VNI features) control machine setters; each keeps the instance
-// it holds when it was built from the same inputs.
-#define KELDA_FLEX_COUNTER_CONFIG_DECLS(attr, Attr)                                                  \
-  Qit::Ptr<Config const> attr##Is(FlexCounters::FeatureId featureId, bool aggregationNeeded,         \
-                                  unsigned numCountersPerObject);                                    \
-  Qit::Ptr<Config const> attr##Del();                                                                \
-  static Qit::Ptr<Config const> new##Attr(FlexCounters::FeatureId featureId, bool aggregationNeeded, \
-                                          unsigned numCountersPerObject);
-#define KELDA_FLEX_COUNTER_HELPER_DECLS(attr, Attr)                                              \
-  Qit::Ptr<Helper> attr##Is(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection,         \
-                            Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);      \
-  Qit::Ptr<Helper> attr##Del();                                                                  \
-  static Qit::Ptr<Helper> new##Attr(Qit::Ptr<CounterInfoColl> const& keldaCounterInfoCollection, \
-                                    Qit::Ptr<PoolDir const> const& keldaPoolResponseCollectionDir);
-#define KELDA_FLEX_COUNTER_VNI_SM_DECLS(attr, Attr)                                                          \
-  Qit::Ptr<VniSm> attr##Is(Qit::Ptr<Config const> const& config,                                             \
-                           Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                 \
-                           Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,           \
-                           Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,       \
-                           Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,             \
-                           Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,               \
-                           Qit::Ptr<Hivedb::EntityManager> const& entityManager,                             \
-                           Qit::Ptr<VniStatus> const& vniFlexCounterStatus,                                  \
-                           Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                            \
-                           Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);                     \
-  Qit::Ptr<VniSm> attr##Del();                                                                               \
-  static Qit::Ptr<VniSm> new##Attr(                                                                          \
-      Qit::Ptr<Config const> const& config,                                                                  \
-      Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,                                      \
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,                                \
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,                            \
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,                                  \
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,                                    \
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VniStatus> const& vniFlexCounterStatus, \
-      Qit::Ptr<Ozo::VXLAN::OzoVniInfo const> const& vniInfo,                                                 \
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
-  KELDA_FLEX_COUNTER_CONFIG_DECLS(vtepDecapFlxCntConfig, VtepDecapFlxCntConfig)
-  KELDA_FLEX_COUNTER_CONFIG_DECLS(vniIngressFlxCntConfig, VniIngressFlxCntConfig)
-  KELDA_FLEX_COUNTER_CONFIG_DECLS(vniEgressFlxCntConfig, VniEgressFlxCntConfig)
-  KELDA_FLEX_COUNTER_HELPER_DECLS(vtepDecapFeatureHelper, VtepDecapFeatureHelper)
-  KELDA_FLEX_COUNTER_HELPER_DECLS(vniIngressFeatureHelper, VniIngressFeatureHelper)
-  KELDA_FLEX_COUNTER_HELPER_DECLS(vniEgressFeatureHelper, VniEgressFeatureHelper)
-  Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmIs(
-      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
-      Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir,
-      Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
-  Qit::Ptr<VtepSm> vtepDecapFlxCntCtrlSmDel();
-  // A fresh machine from the inputs, through the machine's class factory (the setter builds with it).
-  static Qit::Ptr<VtepSm> newVtepDecapFlxCntCtrlSm(
-      Qit::Ptr<Config const> const& config, Qit::Ptr<Ozo::FlexCounterAgent::ConfigDir> const& agentConfigDir,
-      Qit::Ptr<Ozo::FlexCounterAgent::StatusDir const> const& agentStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureConfigDir const> const& featureConfigDir,
-      Qit::Ptr<Ozo::FlexCounter::FeatureStatusDir> const& featureStatusDir,
-      Qit::Ptr<Ozo::FlexCounter::FlexCounterFeatureHelper> const& helper,
-      Qit::Ptr<Hivedb::EntityManager> const& entityManager, Qit::Ptr<VtepStatus> const& vtepFlexCounterStatus,
-      Qit::Ptr<Qit::Entity const> const& vxlanHwStatusDir,
-      Qit::Ptr<Qit::Entity const> const& ozoVxlanHwHerVtepStatusDir,
-      Qit::Ptr<Vxlan::VxlanHwCounter const> const& vxlanHwCounter);
-  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm)
-  KELDA_FLEX_COUNTER_VNI_SM_DECLS(vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm)
-#undef KELDA_FLEX_COUNTER_CONFIG_DECLS
-#undef KELDA_FLEX_COUNTER_HELPER_DECLS
-#undef KELDA_FLEX_COUNTER_VNI_SM_DECLS
+  // Each feature's configuration, helper and control machine is made from its inputs, one list a kind
+  // (common/KeldaL2InputList.h), and kept by the create-or-keep rule (common/KeldaL2KeepOrMake.h) while each
+  // of its own accessors gives the input of that name. A replaced configuration is released; a replaced
+  // helper is switched off once its successor is made; a replaced machine is taken out (switched off) before
+  // its successor is made. `xDel()` takes the object out (a helper or machine switched off) and returns it.
+#define KELDA_FLEX_COUNTER_CONFIG_INPUTS(FIRST, NEXT) \
+  FIRST(::FlexCounters::FeatureId, featureId)         \
+  NEXT(bool, aggregationNeeded)                       \
+  NEXT(unsigned, numCountersPerObject)
+#define KELDA_FLEX_COUNTER_HELPER_INPUTS(FIRST, NEXT)                                                   \
+  FIRST(::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfoCollection>, keldaCounterInfoCollection) \
+  NEXT(::Qit::Ptr<::KeldaCommon::FlexCounterAgent::KeldaPoolResponseCollectionDir const>,               \
+       keldaPoolResponseCollectionDir)
+// The inputs both kinds of control machine take first, in their factories' order.
+#define KELDA_FLEX_COUNTER_SM_INPUTS(FIRST, NEXT)                                \
+  FIRST(::Qit::Ptr<::Ozo::FlexCounter::Config const>, config)                    \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounterAgent::ConfigDir>, agentConfigDir)           \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounterAgent::StatusDir const>, agentStatusDir)     \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::FeatureConfigDir const>, featureConfigDir) \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::FeatureStatusDir>, featureStatusDir)       \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::FlexCounterFeatureHelper>, helper)         \
+  NEXT(::Qit::Ptr<::Hivedb::EntityManager>, entityManager)
+#define KELDA_FLEX_COUNTER_VTEP_SM_INPUTS(FIRST, NEXT)                               \
+  KELDA_FLEX_COUNTER_SM_INPUTS(FIRST, NEXT)                                          \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::VtepFlexCounterStatus>, vtepFlexCounterStatus) \
+  NEXT(::Qit::Ptr<::Qit::Entity const>, vxlanHwStatusDir)                            \
+  NEXT(::Qit::Ptr<::Qit::Entity const>, ozoVxlanHwHerVtepStatusDir)                  \
+  NEXT(::Qit::Ptr<::Vxlan::VxlanHwCounter const>, vxlanHwCounter)
+#define KELDA_FLEX_COUNTER_VNI_SM_INPUTS(FIRST, NEXT)                              \
+  KELDA_FLEX_COUNTER_SM_INPUTS(FIRST, NEXT)                                        \
+  NEXT(::Qit::Ptr<::Ozo::FlexCounter::VniFlexCounterStatus>, vniFlexCounterStatus) \
+  NEXT(::Qit::Ptr<::Ozo::VXLAN::OzoVniInfo const>, vniInfo)                        \
+  NEXT(::Qit::Ptr<::Vxlan::VxlanHwCounter const>, vxlanHwCounter)
+  struct ConfigInputs {
+    KELDAL2_INPUT_MEMBERS(KELDA_FLEX_COUNTER_CONFIG_INPUTS)
+  };
+  struct HelperInputs {
+    KELDAL2_INPUT_MEMBERS(KELDA_FLEX_COUNTER_HELPER_INPUTS)
+  };
+  struct VtepSmInputs {
+    KELDAL2_INPUT_MEMBERS(KELDA_FLEX_COUNTER_VTEP_SM_INPUTS)
+  };
+  struct VniSmInputs {
+    KELDAL2_INPUT_MEMBERS(KELDA_FLEX_COUNTER_VNI_SM_INPUTS)
+  };
+// An owned attribute's accessor, remover and builder.
+#define KELDA_FLEX_COUNTER_OWNED_DECLS(T, attr, Attr, LIST) \
+  Qit::Ptr<T> attr##Is(KELDAL2_INPUT_PARAMS(LIST));         \
+  Qit::Ptr<T> attr##Del();                                  \
+  static Qit::Ptr<T> new##Attr(KELDAL2_INPUT_PARAMS(LIST));
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Config const, vtepDecapFlxCntConfig, VtepDecapFlxCntConfig,
+                                 KELDA_FLEX_COUNTER_CONFIG_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Config const, vniIngressFlxCntConfig, VniIngressFlxCntConfig,
+                                 KELDA_FLEX_COUNTER_CONFIG_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Config const, vniEgressFlxCntConfig, VniEgressFlxCntConfig,
+                                 KELDA_FLEX_COUNTER_CONFIG_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Helper, vtepDecapFeatureHelper, VtepDecapFeatureHelper,
+                                 KELDA_FLEX_COUNTER_HELPER_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Helper, vniIngressFeatureHelper, VniIngressFeatureHelper,
+                                 KELDA_FLEX_COUNTER_HELPER_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(Helper, vniEgressFeatureHelper, VniEgressFeatureHelper,
+                                 KELDA_FLEX_COUNTER_HELPER_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(VtepSm, vtepDecapFlxCntCtrlSm, VtepDecapFlxCntCtrlSm,
+                                 KELDA_FLEX_COUNTER_VTEP_SM_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(VniSm, vniIngressFlxCntCtrlSm, VniIngressFlxCntCtrlSm,
+                                 KELDA_FLEX_COUNTER_VNI_SM_INPUTS)
+  KELDA_FLEX_COUNTER_OWNED_DECLS(VniSm, vniEgressFlxCntCtrlSm, VniEgressFlxCntCtrlSm,
+                                 KELDA_FLEX_COUNTER_VNI_SM_INPUTS)
+#undef KELDA_FLEX_COUNTER_OWNED_DECLS
 
   static unsigned vtepDecapOffsetEnumVal(VtepDecapCounter offsetEnum) { return offsetEnum; }
   static unsigned vniIngressOffsetEnumVal(VniIngressCounter offsetEnum) { return offsetEnum; }

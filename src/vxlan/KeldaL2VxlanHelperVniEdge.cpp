@@ -5,6 +5,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2ChipMode.h"
 #include "mcast/KeldaL2McastTypes.h"
 #include "types/KeldaL2KeldaPort.h"
 #include "vxlan/KeldaL2VxlanHelperVniSm.h"
@@ -18,8 +19,6 @@ constexpr Qit::U16 kEdgeClassId = 1;
 constexpr Qit::U16 kPeerLinkClassId = 3;
 // The source module of a port-channel peer link.
 constexpr Qit::U8 kPeerLinkLagModid = 252;
-
-bool vfiForwardingNow() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 // The first member a port-channel's member list yields; the empty interface when it has none.
 Nexo::IntfId firstMember(KeldaCentral::FeatureAgentCommonSmData const* fcsd, Nexo::IntfId const& lag) {

@@ -6,6 +6,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2ChipMode.h"
 #include "vxlan/KeldaL2VxlanHelperVniSm.h"
 
 namespace KeldaL2 {
@@ -27,8 +28,6 @@ Qit::LogHandle recircConfiguredRecovery(
     "Recirc-channel has now been configured for use with Vxlan routing",
     "Recovered from error state for flows involving routing into and/or from Vxlan tunnels",
     Qit::NoActionRequired, 0.0, 1.0, 0);
-
-bool vfiForwardingNow() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 }  // namespace
 

@@ -7,14 +7,13 @@
 #include "Ozo/OzoMacEvents.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2ChipMode.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 
 namespace {
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 Nexo::IntfId const& emptyIntf() {
   static Nexo::IntfId const empty;
@@ -73,7 +72,7 @@ bool MacAddrSm::intfExist(Nexo::IntfId const& intf) const {
       QTRACE(macTrace(), 8, "Lag Port " << intf << " Not exist");
       return false;
     }
-    if (vfiForwarding() && !fcsd()->keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) {
+    if (vfiForwardingNow() && !fcsd()->keldaIntfToVirtualPortNativeIteratorConst().isMemberOf(intf)) {
       QTRACE(macTrace(), 8, "Vp doesn't exist for intf: " << intf);
       return false;
     }
@@ -86,7 +85,7 @@ bool MacAddrSm::intfExist(Nexo::IntfId const& intf) const {
 
 Bridging::EntryType getMacBridgingType(MacEntry const& entry) {
   bool const remote =
-      entry.keyType() == vfiKeyType && (!vfiForwarding() || entry.intfId().stringValue() == "Vxlan1");
+      entry.keyType() == vfiKeyType && (!vfiForwardingNow() || entry.intfId().stringValue() == "Vxlan1");
   if (remote) return entry.staticEntry() != 0 ? Bridging::configuredRemoteMac : Bridging::learnedRemoteMac;
   return entry.staticEntry() != 0 ? Bridging::configuredStaticMac : Bridging::learnedDynamicMac;
 }
@@ -165,7 +164,7 @@ OzoTypes::TableAddStatus MacAddrSm::addHost(Bridging::MacVlanPair const& key, Ne
   BLINKLOG_BLOCK_TIMER(8, "addHost");
   OzoTypes::TableAddStatus const done = OzoTypes::TableAddStatus::tableAddSuccess;
   OzoTypes::TableAddStatus const notReady = OzoTypes::TableAddStatus(tableAddNotReady);
-  bool const vfi = vfiForwarding();
+  bool const vfi = vfiForwardingNow();
   BLINKLOG(8, "addHost mac %llx vlan %u intf %s entryType %u",
            static_cast<unsigned long long>(key.macAddr().toU64()), unsigned(key.vlanId().value()),
            intf.stringValue(), unsigned(entryType));

@@ -8,14 +8,13 @@
 #include "Qit/Assert.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2L2ModFifoEntry.h"
+#include "common/KeldaL2ChipMode.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "types/KeldaL2MacTrace.h"
 
 namespace KeldaL2 {
 
 namespace {
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 // A VLAN id from a number of the chip's key (1 to 4094), or none.
 std::optional<Bridging::VlanId> vlanIdOf(std::uint32_t v) {
@@ -72,7 +71,7 @@ void MacAddrSm::handleLearningEvent(MacEvent const& event) {
   }
 
   // 3. A VLAN-keyed learn on chips that forward through VFIs: the FIFO filter never lets one through.
-  bool const vfi = vfiForwarding();
+  bool const vfi = vfiForwardingNow();
   if (event.keyType() != vfiKeyType && vfi) {
     QTRACE(macTrace(), 5,
            "handleLearningEvent macAddr: " << macText() << " vlanId: " << vlanNumber

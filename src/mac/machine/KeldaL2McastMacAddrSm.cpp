@@ -7,6 +7,7 @@
 #include "KeldaCentral/KeldaChipType.h"
 #include "Quill/Kimbo.h"
 #include "chip/KeldaL2L2Entry.h"
+#include "common/KeldaL2ChipMode.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
 #include "types/KeldaL2MacTrace.h"
 
@@ -15,8 +16,6 @@ namespace KeldaL2 {
 KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::McastMacAddrSm, "KeldaL2::McastMacAddrSm")
 
 namespace {
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 void reportCorruption(McastMacAddrStatus const* table, Kimbo::CorruptionDetectedException const& e) {
   // Reporting is the table's side channel; the reader itself changes nothing of it.
@@ -123,7 +122,7 @@ void McastMacAddrSm::handleKey(McastMacAddrStatus const* table, Bridging::MacVla
 }
 
 void McastMacAddrSm::handleMcastMacAddr(Bridging::MacVlanPair const& key) {
-  bool const vfi = vfiForwarding();
+  bool const vfi = vfiForwardingNow();
   if (!helperReady(true) || vfi || !mcastMacAddrStatus()) {
     QTRACE(macTrace(), 8,
            "McastMacAddrSm::handleMcastMacAddr initialized: "
@@ -139,7 +138,7 @@ void McastMacAddrSm::handleMcastMacAddr(Bridging::MacVlanPair const& key) {
 
 void McastMacAddrSm::handleMcastMacAddr() {
   QTRACE(macTrace(), 8, "McastMacAddrSm::handleMcastMacAddr");
-  if (!helperReady(false) || vfiForwarding()) return;
+  if (!helperReady(false) || vfiForwardingNow()) return;
   for (auto const& key : keysOf(mcastMacAddrStatus().ptr())) handleMcastMacAddr(key);
 }
 

@@ -16,6 +16,7 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2MemRegParams.h"
+#include "common/KeldaL2ChipMode.h"
 #include "common/KeldaL2FdWrite.h"
 
 namespace KeldaL2 {
@@ -64,8 +65,6 @@ Qit::LogHandle KELDAL2_MAC_MODULE_REPLACED(
     "entries learned on it before the restart are deleted from the chips and the software table, and are "
     "learned again from traffic. Static entries stay.",
     Qit::NoActionRequired, 0.0, 0.0, 0);
-
-bool vfiForwarding() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
 
 char const* keyTypeName(unsigned k) { return k == 3 ? "VFI" : "BRIDGE"; }
 
@@ -505,7 +504,7 @@ bool MacTblShadow::keyTypeMatches(MacEntry const& entry, std::uint8_t k) const {
              << entry.intfId().stringValue());
   // The double-wide bridge view (key type 2, drop entries of chip model 7) is a bridge view like key type 0.
   if (k == Ozo::macHwKeyBridgeDwide()) k = Ozo::macHwKeyBridge();
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     if (k == Ozo::macHwKeyBridge()) return !(entry.intfId() == vxlan1);
     if (k == Ozo::macHwKeyVfi()) return entry.intfId() == vxlan1;
     return false;
@@ -672,7 +671,7 @@ bool MacTblShadow::validateEntry(Bridging::MacVlanPair const& key) {
 // ---- re-evaluation and view switching ----
 
 std::uint16_t MacTblShadow::expectedVpg(Nexo::IntfId const& intf, Bridging::VlanId vlan) const {
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     Bridging::VlanId native = Bridging::VlanId::unchecked(0);
     if (!macHelper_ || !macHelper_->switchIntfNativeVlan(intf, &native)) return 0;
     if (!fcsd_) return 0xffff;
@@ -963,7 +962,7 @@ void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& i
   bool needToReprogram = false;
   if (!oldLag.isNull()) {
     needToReprogram = entry.trunkPort() && entry.trunkId() == std::uint16_t(std::int32_t(oldLag));
-  } else if (!vfiForwarding()) {
+  } else if (!vfiForwardingNow()) {
     if (!oldPorts.port.empty()) {
       KeldaCentral::KeldaPortId const& first = oldPorts.port.front();
       needToReprogram = !entry.trunkPort() && entry.port() == std::uint8_t(first.port) &&
@@ -989,7 +988,7 @@ void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& i
            key.macAddr().stringValue(), unsigned(key.vlanId().value()), intf.stringValue(),
            unsigned(entryType));
   VxlanInfo vxlInfo;
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     std::uint16_t vp = 0;
     Bridging::VlanId native = Bridging::VlanId::unchecked(0);
     if (macHelper_->switchIntfNativeVlan(intf, &native)) {
@@ -1030,7 +1029,7 @@ void MacTblShadow::maybeConvertLagL2Entry(MacEntry& entry, Nexo::IntfId const& i
 
 Nexo::IntfId MacTblShadow::intfOfHwForm(MacEntry const& entry) const {
   if (!fcsd_) return Nexo::IntfId();
-  bool vfi = vfiForwarding();
+  bool vfi = vfiForwardingNow();
   Nexo::IntfId vpIntf;
   if (vfi) vpIntf = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg()));
   if (entry.keyType() == 3 && vpIntf.empty()) return Nexo::IntfId();
@@ -1177,7 +1176,7 @@ void MacTblShadow::showMacTableRemoteCount(std::uint32_t fd) const {
 Nexo::IntfId MacTblShadow::interfaceColumn(MacEntry const& entry) const {
   if (!fcsd_) return Nexo::IntfId();
   if (entry.keyType() == 3) {
-    if (vfiForwarding()) {
+    if (vfiForwardingNow()) {
       Nexo::IntfId i = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg()));
       if (!i.empty()) return i;
     }
@@ -1202,7 +1201,7 @@ void MacTblShadow::printMacEntry(std::uint32_t fd, MacEntry const& entry) const 
   if (!multicastOrDropMac(entry)) {
     Nexo::IntfId i = interfaceColumn(entry);
     intf = i.shortName();
-    if (entry.keyType() == 3 && vfiForwarding() && fcsd_ &&
+    if (entry.keyType() == 3 && vfiForwardingNow() && fcsd_ &&
         !fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg())).empty()) {
       if (std::uint16_t(fcsd_->keldaIntfToVirtualPortTagged(i)) == entry.vpg())
         intf += "/T";
@@ -1258,7 +1257,7 @@ std::string MacTblShadow::portTextHw(MacEntry const& entry) const {
   if (!fcsd_) return std::string();
   if (entry.keyType() == 3) {
     std::string text;
-    if (vfiForwarding())
+    if (vfiForwardingNow())
       text = fcsd_->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(entry.vpg())).stringValue();
     if (text.empty()) {
       if (macHelper_ && macHelper_->isRemoteVtepSvp(entry.vpg()))
@@ -1287,7 +1286,7 @@ std::string MacTblShadow::groupMembersHw(std::uint32_t modId, MacEntry const& en
   KeldaCentral::ModId const module(modId);
   Kest::PerUnitBitmap ports;
   std::uint32_t positions = 0;
-  if (vfiForwarding()) {
+  if (vfiForwardingNow()) {
     Qit::Ptr<ModMcIdToPortBitmapDir const> const dir =
         macHelper_ ? macHelper_->modMcIdToPortBitmaps() : nullptr;
     if (dir) {

@@ -130,6 +130,15 @@ TEST(FlexCounterOwner, withBothMakesThreeHelpersAndMachinesAndKeepsThemOnTheSame
   EXPECT_FALSE(egress->hasNotificationActive());
   EXPECT_TRUE(replaced->hasNotificationActive());
   EXPECT_NE(w.owner->vniEgressFlxCntConfigIs(22, false, 2), config);
+  // Another counter collection replaces the helper: the new one on, the old one switched off.
+  auto const replacedHelper = w.owner->vniIngressFeatureHelperIs(w.owner->vtepDecapFlxCntInfoColl(),
+                                                                 helper->keldaPoolResponseCollectionDir());
+  EXPECT_NE(replacedHelper, helper);
+  EXPECT_FALSE(helper->hasNotificationActive());
+  EXPECT_TRUE(replacedHelper->hasNotificationActive());
+  EXPECT_EQ(w.owner->vniIngressFeatureHelperIs(w.owner->vtepDecapFlxCntInfoColl(),
+                                               helper->keldaPoolResponseCollectionDir()),
+            replacedHelper);
 
   // Teardown: machines and helpers off before the references go; the default VTEP is withdrawn.
   w.featureConfig()->featureConfigIs(24, Ozo::FlexCounter::enabled_);
