@@ -457,7 +457,31 @@ Qit::Ptr<TopoHelper> UnicastAgent::topoHelperIs(Qit::Ptr<KeldaL2MacAddrSmHelper>
       false);
 }
 
+Qit::Ptr<SubIntfOzoHelperIf> UnicastAgent::subIntfOzoHelperIs(
+    KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS)) {
+  SubIntfOzoHelperArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS)};
+  return keepOrMakeRemembered(
+      subIntfOzoHelper(), subIntfOzoHelperMadeFrom_, args,
+      [&] {
+        // A replaced child is detached before its successor is built.
+        if (auto* const child = dynamic_cast<Qit::Entity*>(subIntfOzoHelper().ptr()))
+          Qit::AttrOps::setParent(child, nullptr);
+        return newSubIntfOzoHelper(KELDAL2_INPUT_NAMES(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS));
+      },
+      [this](Qit::Ptr<SubIntfOzoHelperIf> const& made) { subIntfOzoHelperIs(made); }, false);
+}
+
+// Made through the installed factory (null while none is installed), which adds the common data and the
+// agent.
+Qit::Ptr<SubIntfOzoHelperIf> UnicastAgent::newSubIntfOzoHelper(
+    KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS)) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.subIntfOzoHelper) return nullptr;
+  return f.subIntfOzoHelper(*this, {KELDAL2_INPUT_NAMES(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS)});
+}
+
 Qit::Ptr<SubIntfOzoHelperIf> UnicastAgent::subIntfOzoHelperDel() {
+  subIntfOzoHelperMadeFrom_ = {};
   Qit::Ptr<SubIntfOzoHelperIf> const held = subIntfOzoHelper();
   subIntfOzoHelperIs(Qit::Ptr<SubIntfOzoHelperIf>());
   // The subsystem's helper is a child entity of the agent where its factory made one.
@@ -941,7 +965,7 @@ void UnicastAgent::bindFeatureInputs(Hivedb::EntityManager const& em, bool subIn
       em.getEntity<Stage::AgentConfig>(Cell::path("stage/shutdown/config/inputDir/KeldaL2", 0));
   auto progress = em.getEntity<Stage::ProgressDir const>(Cell::path("stage/shutdown/progress", 0));
   auto status = em.getEntity<Stage::Status const>(Cell::path("stage/shutdown/status", 0));
-  shutdownStagesHelperIs(new AgentBase::StagesHelper("shutdown", status, progress, agentConfig, this));
+  shutdownStagesHelperIs("shutdown", status, progress, agentConfig, this);
 
   l2RibInputDirIs(em.getEntity<Qit::Dir>("bridging/l2Rib/inputDir"));
   l2RibFloodSetIs(fetchRecordConst(em, "bridging/l2Rib/floodOutput", "L2Rib::FloodSetOutput"));
@@ -967,6 +991,26 @@ void UnicastAgent::bindChipLimits(Hivedb::EntityManager const& em) {
   KELDA_UNICAST_TRACE(2, "maxSwitchChips: " << maxSwitchChips() << ", fabricOffset: " << fabricOffset());
   vfiModeVfpPortStatusIs(em.getEntity<KeldaCentral::VfiModeVfpPortStatus const>(vfiModeStatusPath()));
   vfiModeFlushSmIs(vfiModeVfpPortStatus(), macAddrSmHelper());
+}
+
+Qit::Ptr<AgentBase::StagesHelper> UnicastAgent::shutdownStagesHelperIs(
+    KELDAL2_INPUT_PARAMS(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS)) {
+  ShutdownStagesHelperArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS)};
+  return keepOrMakeRemembered(
+      shutdownStagesHelper(), shutdownStagesHelperMadeFrom_, args,
+      [&] { return newShutdownStagesHelper(KELDAL2_INPUT_NAMES(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS)); },
+      [this](Qit::Ptr<AgentBase::StagesHelper> const& made) { shutdownStagesHelperIs(made); }, false);
+}
+
+Qit::Ptr<AgentBase::StagesHelper> UnicastAgent::newShutdownStagesHelper(
+    KELDAL2_INPUT_PARAMS(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS)) {
+  return new AgentBase::StagesHelper(KELDAL2_INPUT_NAMES(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS));
+}
+
+AgentBase::CAgent* UnicastAgent::thisAgentOrNone(Qit::Ptr<AgentBase::CAgent> const& agent) const {
+  if (agent && agent.ptr() != static_cast<AgentBase::CAgent const*>(this))
+    Qit::throwRangeException("agent: not this agent");
+  return agent.ptr();
 }
 
 }  // namespace KeldaL2

@@ -86,6 +86,7 @@
 #include "Topology/TopologyLibrary.h"
 #include "Wup/DebugConfig.h"
 #include "cmdring/KeldaL2CmdRing.h"
+#include "common/KeldaL2KeepOrMake.h"
 #include "common/KeldaL2SubAgents.h"
 #include "mac/machine/KeldaL2Dot1xHelper.h"
 #include "mac/machine/KeldaL2MacAddrSmHelper.h"
@@ -121,6 +122,39 @@ using UnicastAgentPtr = UnicastAgent*;
 
 // The unicast agent's trace facility, "KeldaL2UnicastAgent".
 Qit::TraceHandle& unicastAgentTrace();
+
+// The command ring manager's inputs: the chip's information, the module limit, the fabric offset and the
+// chip's S-channel header version.
+#define KELDAL2_CMD_RING_MANAGER_INPUTS(FIRST, NEXT) \
+  FIRST(::KeldaCentral::ChipInfo, chipInfo)          \
+  NEXT(::Qit::U16, moduleMax)                        \
+  NEXT(::Qit::U16, fabricOffset)                     \
+  NEXT(::Qit::U32, schanHdrVer)
+
+// The shutdown stage helper's inputs: the stage class, the stage's status and progress records, the agent's
+// stage configuration and the agent the stage is reported for (a plain pointer, as the helper keeps it).
+#define KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS(FIRST, NEXT) \
+  FIRST(::Qit::String8, name)                              \
+  NEXT(::Qit::Ptr<::Stage::Status const>, status)          \
+  NEXT(::Qit::Ptr<::Stage::ProgressDir const>, progress)   \
+  NEXT(::Qit::Ptr<::Stage::AgentConfig>, config)           \
+  NEXT(::AgentBase::CAgent*, agent)
+
+// By name the agent comes as a counted pointer: only this agent, or none, is taken (see
+// `byNameShutdownStagesHelperIs`).
+#define KELDAL2_SHUTDOWN_STAGES_HELPER_BY_NAME                                                          \
+  ("name", "status", "progress", "config", "agent"), ::Qit::String8, ::Qit::Ptr<::Stage::Status const>, \
+      ::Qit::Ptr<::Stage::ProgressDir const>, ::Qit::Ptr<::Stage::AgentConfig>,                         \
+      ::Qit::Ptr<::AgentBase::CAgent>
+
+struct CmdRingManagerArgs {
+  KELDAL2_INPUT_MEMBERS(KELDAL2_CMD_RING_MANAGER_INPUTS)
+  bool operator==(CmdRingManagerArgs const&) const = default;
+};
+struct ShutdownStagesHelperArgs {
+  KELDAL2_INPUT_MEMBERS(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS)
+  bool operator==(ShutdownStagesHelperArgs const&) const = default;
+};
 
 class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
  public:
@@ -226,6 +260,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, vlanHelper, VlanHelper, ::Qit::Ptr<::Ozo::VlanHelper>)                                          \
   A(VSCALAR, trunkMapTblMgr, TrunkMapTblMgr, ::Qit::Ptr<::KeldaCentral::PortTabWriteRequestDir>)            \
   A(SCALAR, shutdownStagesHelper, ShutdownStagesHelper, ::Qit::Ptr<::AgentBase::StagesHelper>)              \
+  A(NAMED_OP, shutdownStagesHelperIs, ShutdownStagesHelperIs, KELDAL2_SHUTDOWN_STAGES_HELPER_BY_NAME)       \
+  A(NAMED_OP, newShutdownStagesHelper, NewShutdownStagesHelper, KELDAL2_SHUTDOWN_STAGES_HELPER_BY_NAME)     \
   A(SCALAR, l2WupShutdownSm, L2WupShutdownSm, ::Qit::Ptr<::KeldaL2::L2WupShutdownSm>)                       \
   A(OPERATION, l2WupShutdownSmIs, L2WupShutdownSmIs)                                                        \
   A(OPERATION, newL2WupShutdownSm, NewL2WupShutdownSm)                                                      \
@@ -365,9 +401,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(NAMED_OP, newVtapManager, NewVtapManager, KELDAL2_NAMED_INPUTS(KELDAL2_VTAP_MANAGER_INPUTS))            \
   A(OPERATION, vtapManagerDel, VtapManagerDel)                                                              \
   A(SCALAR, cmdRingManager, CmdRingManager, ::Qit::Ptr<::KeldaL2::L2CmdRingManager>)                        \
-  A(NAMED_OP, newCmdRingManager, NewCmdRingManager,                                                         \
-    ("chipInfo", "moduleMax", "fabricOffset", "schanHdrVer"), ::KeldaCentral::ChipInfo, ::Qit::U16,         \
-    ::Qit::U16, ::Qit::U32)                                                                                 \
+  A(NAMED_OP, cmdRingManagerIs, CmdRingManagerIs, KELDAL2_NAMED_INPUTS(KELDAL2_CMD_RING_MANAGER_INPUTS))    \
+  A(NAMED_OP, newCmdRingManager, NewCmdRingManager, KELDAL2_NAMED_INPUTS(KELDAL2_CMD_RING_MANAGER_INPUTS))  \
   A(OPERATION, cmdRingManagerDel, CmdRingManagerDel)                                                        \
   A(SCALAR, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)               \
   A(SCALAR, vxlanSliceStatus, VxlanSliceStatus, ::Qit::Ptr<::KeldaCentral::VxlanSliceStatus const>)         \
@@ -382,6 +417,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)                                                         \
   A(OPERATION, vxlanSwitchIntfSmDel, VxlanSwitchIntfSmDel)                                                  \
   A(SCALAR, helperVtep, HelperVtep, ::Qit::Ptr<::KeldaL2::VxlanHelperVtep>)                                 \
+  A(NAMED_OP, helperVtepIs, HelperVtepIs, KELDAL2_NAMED_INPUTS(KELDAL2_HELPER_VTEP_INPUTS))                 \
+  A(NAMED_OP, newHelperVtep, NewHelperVtep, KELDAL2_NAMED_INPUTS(KELDAL2_HELPER_VTEP_INPUTS))               \
   A(OPERATION, helperVtepDel, HelperVtepDel)                                                                \
   A(SCALAR, helperVni, HelperVni, ::Qit::Ptr<::OzoHelper::OzoHelperVni>)                                    \
   A(OPERATION, helperVniDel, HelperVniDel)                                                                  \
@@ -398,6 +435,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)  \
   A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                        \
   A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
+  A(NAMED_OP, vxlanVtiStatusSmIs, VxlanVtiStatusSmIs,                                                       \
+    KELDAL2_NAMED_INPUTS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS))                                               \
+  A(NAMED_OP, newVxlanVtiStatusSm, NewVxlanVtiStatusSm,                                                     \
+    KELDAL2_NAMED_INPUTS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS))                                               \
   A(OPERATION, vxlanVtiStatusSmDel, VxlanVtiStatusSmDel)                                                    \
   A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                 \
   A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
@@ -472,6 +513,10 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(NAMED_OP, newSubIntfSm, NewSubIntfSm, KELDAL2_NAMED_INPUTS(KELDAL2_SUB_INTF_SM_INPUTS))                 \
   A(OPERATION, subIntfSmDel, SubIntfSmDel)                                                                  \
   A(SCALAR, subIntfOzoHelper, SubIntfOzoHelper, ::Qit::Ptr<::KeldaL2::SubIntfOzoHelperIf>)                  \
+  A(NAMED_OP, subIntfOzoHelperIs, SubIntfOzoHelperIs,                                                       \
+    KELDAL2_NAMED_INPUTS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS))                                               \
+  A(NAMED_OP, newSubIntfOzoHelper, NewSubIntfOzoHelper,                                                     \
+    KELDAL2_NAMED_INPUTS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS))                                               \
   A(OPERATION, subIntfOzoHelperDel, SubIntfOzoHelperDel)                                                    \
   A(SCALAR, subIntfStatusDir, SubIntfStatusDir, ::Qit::Ptr<::Interface::SubIntfStatusDir const>)            \
   A(SCALAR, subIntfConfigDir, SubIntfConfigDir, ::Qit::Ptr<::Interface::SubIntfConfigDir const>)            \
@@ -658,6 +703,13 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   // returned (null when none).
   Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelperDel();
   Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> hwIntVlanToTagStatusDirDel();
+  // The sub-interface helper, a named child with inputs: kept while made under this name from these very
+  // six inputs (the common data and the agent its factory adds are not compared), else the held one
+  // detached and a new one made through the installed factory and stored.
+  Qit::Ptr<SubIntfOzoHelperIf> subIntfOzoHelperIs(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS));
+  Qit::Ptr<SubIntfOzoHelperIf> newSubIntfOzoHelper(KELDAL2_INPUT_PARAMS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS));
+  KELDA_L2_UNICAST_HAND_ON(SubIntfOzoHelperIs, subIntfOzoHelperIs)
+  KELDA_L2_UNICAST_HAND_ON(NewSubIntfOzoHelper, newSubIntfOzoHelper)
   KELDA_L2_UNICAST_HAND_ON(SubIntfOzoHelperDel, subIntfOzoHelperDel)
   KELDA_L2_UNICAST_HAND_ON(HwIntVlanToTagStatusDirDel, hwIntVlanToTagStatusDirDel)
   KELDA_L2_UNICAST_HAND_ON(StpSmIs, stpSmIs)
@@ -810,6 +862,20 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<VxlanHelperVtep> helperVtepDel();
   Qit::Ptr<OzoHelper::OzoHelperVni> helperVniDel();
   Qit::Ptr<VxlanVtiStatusSmIf> vxlanVtiStatusSmDel();
+  // The VTEP helper, a named child with inputs: kept while made under this name from these very three
+  // objects, else the held one detached and a new one made through the installed factory, made the agent's
+  // child and stored.
+  Qit::Ptr<VxlanHelperVtep> helperVtepIs(KELDAL2_INPUT_PARAMS(KELDAL2_HELPER_VTEP_INPUTS));
+  Qit::Ptr<VxlanHelperVtep> newHelperVtep(KELDAL2_INPUT_PARAMS(KELDAL2_HELPER_VTEP_INPUTS));
+  // The VTI status machine: kept while made under this name from these very SVP records (the agent's own
+  // inputs its factory reads are not compared), else a new one made through the installed factory, stored
+  // (the old one released, not switched off) and switched on.
+  Qit::Ptr<VxlanVtiStatusSmIf> vxlanVtiStatusSmIs(KELDAL2_INPUT_PARAMS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS));
+  Qit::Ptr<VxlanVtiStatusSmIf> newVxlanVtiStatusSm(KELDAL2_INPUT_PARAMS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS));
+  KELDA_L2_UNICAST_HAND_ON(HelperVtepIs, helperVtepIs)
+  KELDA_L2_UNICAST_HAND_ON(NewHelperVtep, newHelperVtep)
+  KELDA_L2_UNICAST_HAND_ON(VxlanVtiStatusSmIs, vxlanVtiStatusSmIs)
+  KELDA_L2_UNICAST_HAND_ON(NewVxlanVtiStatusSm, newVxlanVtiStatusSm)
   // The VNI bridging helper over its six arguments (kept while given the very same ones and the same
   // number), made through the installed factory, which reads the agent's other inputs and gives it the
   // recirculation feature status.
@@ -947,11 +1013,39 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<VtapManagerIf> vtapManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS));
   Qit::Ptr<VtapManagerIf> newVtapManager(KELDAL2_INPUT_PARAMS(KELDAL2_VTAP_MANAGER_INPUTS));
   Qit::Ptr<VtapManagerIf> vtapManagerDel();
-  // The command ring's manager over one chip's information and the module limits; never stored here (the
-  // chip insertion stores it). Its remover only takes it out.
-  Qit::Ptr<L2CmdRingManager> newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo, Qit::U16 moduleMax,
-                                               Qit::U16 fabricOffset, Qit::U32 schanHdrVer);
+  // The command ring's manager over one chip's information and the module limits, a plain helper: kept
+  // while made from an equal chip information and the same three numbers, else a new one from the builder
+  // stored (the old one released). Its remover only takes it out.
+  Qit::Ptr<L2CmdRingManager> cmdRingManagerIs(KELDAL2_INPUT_PARAMS(KELDAL2_CMD_RING_MANAGER_INPUTS));
+  Qit::Ptr<L2CmdRingManager> newCmdRingManager(KELDAL2_INPUT_PARAMS(KELDAL2_CMD_RING_MANAGER_INPUTS));
   Qit::Ptr<L2CmdRingManager> cmdRingManagerDel();
+  KELDA_L2_UNICAST_HAND_ON(CmdRingManagerIs, cmdRingManagerIs)
+  KELDA_L2_UNICAST_HAND_ON(NewCmdRingManager, newCmdRingManager)
+  // The fast-upgrade shutdown stage helper, a plain helper: kept while made under this name from these very
+  // records and agent, else a new one constructed from the five and stored (the old one released). Nothing
+  // is switched on.
+  Qit::Ptr<AgentBase::StagesHelper> shutdownStagesHelperIs(
+      KELDAL2_INPUT_PARAMS(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS));
+  Qit::Ptr<AgentBase::StagesHelper> newShutdownStagesHelper(
+      KELDAL2_INPUT_PARAMS(KELDAL2_SHUTDOWN_STAGES_HELPER_INPUTS));
+  // By name the helper would keep the agent it is given as a plain pointer past the caller's reference, so
+  // only this agent (or none) is taken: another is "agent: not this agent".
+  auto byNameShutdownStagesHelperIs(Qit::String8 const& name, Qit::Ptr<Stage::Status const> const& status,
+                                    Qit::Ptr<Stage::ProgressDir const> const& progress,
+                                    Qit::Ptr<Stage::AgentConfig> const& config,
+                                    Qit::Ptr<AgentBase::CAgent> const& agent)
+      -> decltype(Qit::Reflect::objectIf(Qit::Ptr<AgentBase::StagesHelper>())) {
+    return Qit::Reflect::objectIf(
+        shutdownStagesHelperIs(name, status, progress, config, thisAgentOrNone(agent)));
+  }
+  auto byNameNewShutdownStagesHelper(Qit::String8 const& name, Qit::Ptr<Stage::Status const> const& status,
+                                     Qit::Ptr<Stage::ProgressDir const> const& progress,
+                                     Qit::Ptr<Stage::AgentConfig> const& config,
+                                     Qit::Ptr<AgentBase::CAgent> const& agent)
+      -> decltype(Qit::Reflect::objectIf(Qit::Ptr<AgentBase::StagesHelper>())) {
+    return Qit::Reflect::objectIf(
+        newShutdownStagesHelper(name, status, progress, config, thisAgentOrNone(agent)));
+  }
   // ---- the feature machines of the VLAN translation subsystem (create-or-keep) ----
   // As the table managers above: `newX` hands the arguments to the installed factory (the factory takes the
   // agent's own inputs from the agent); `xIs` keeps the held machine while every argument is the object it
@@ -1197,6 +1291,34 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
     bool operator==(SubIntfPortVTSmArgs const&) const = default;
   };
   MadeFrom<SubIntfPortVTSmArgs> subIntfPortVTSmMadeFrom_;
+  MadeFrom<SubIntfOzoHelperArgs> subIntfOzoHelperMadeFrom_;
+  MadeFrom<HelperVtepArgs> helperVtepMadeFrom_;
+  MadeFrom<VxlanVtiStatusSmArgs> vxlanVtiStatusSmMadeFrom_;
+  MadeFrom<CmdRingManagerArgs> cmdRingManagerMadeFrom_;
+  MadeFrom<ShutdownStagesHelperArgs> shutdownStagesHelperMadeFrom_;
+  // The keep test of an accessor that remembers what it made in `m`: a keep counts one change.
+  template <class Args>
+  auto keeper(MadeFrom<Args> const& m) {
+    return [this, &m](Qit::PtrInterface const* held, Args const& a) {
+      if (!m.keeps(held, a)) return false;
+      keptCounted();
+      return true;
+    };
+  }
+  // The create-or-keep rule for an accessor that remembers in `m` what it made: `store` stores a new one,
+  // which `m` then remembers with its inputs.
+  template <class M, class Args, class Make, class Store>
+  Qit::Ptr<M> keepOrMakeRemembered(Qit::Ptr<M> const& held, MadeFrom<Args>& m, Args const& args, Make make,
+                                   Store store, bool reactor) {
+    return KeepOrMake::keepOrMake(
+        held, args, keeper(m), make,
+        [&](Qit::Ptr<M> const& made) {
+          store(made);
+          m = {made.ptr(), args};
+        },
+        reactor);
+  }
+  AgentBase::CAgent* thisAgentOrNone(Qit::Ptr<AgentBase::CAgent> const& agent) const;
   MadeFrom<SubIntfSmArgs> subIntfSmMadeFrom_;
   Qit::Ptr<UnicastFeatureSmIf> makeSubIntfPortVTSm(SubIntfPortVTSmArgs const& args);
   Qit::Ptr<UnicastFeatureSmIf> keepOrMakeSubIntfPortVTSm(SubIntfPortVTSmArgs const& args);

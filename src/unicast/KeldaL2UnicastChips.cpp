@@ -91,7 +91,7 @@ void UnicastAgent::createManagers(KeldaCentral::ModuleInfo const& info) {
   vfiForwardingIs(aggr->vfiForwarding());
   Qit::U32 const hver = KeldaCentral::keldaAttributes()->chip(info.chipInfo)->hver();
   Qit::U16 const moduleMax = ignoreFabricChip() ? fabricOffset() : static_cast<Qit::U16>(maxSwitchChips());
-  cmdRingManagerIs(newCmdRingManager(info.chipInfo, moduleMax, fabricOffset(), hver));
+  cmdRingManagerIs(info.chipInfo, moduleMax, fabricOffset(), hver);
   KeldaL2::cmdRingManager = cmdRingManager();
 
   UnicastManagerFactories const& f = unicastManagerFactories();
@@ -223,13 +223,22 @@ Qit::Ptr<VtapManagerIf> UnicastAgent::newVtapManager(KELDAL2_INPUT_PARAMS(KELDAL
   return makeVtapManager({KELDAL2_INPUT_NAMES(KELDAL2_VTAP_MANAGER_INPUTS)});
 }
 
-Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(KeldaCentral::ChipInfo const& chipInfo,
-                                                           Qit::U16 moduleMax, Qit::U16 fabricOffset,
-                                                           Qit::U32 schanHdrVer) {
-  return l2CmdRingManagerFactory(chipInfo, moduleMax, fabricOffset, schanHdrVer);
+Qit::Ptr<L2CmdRingManager> UnicastAgent::cmdRingManagerIs(
+    KELDAL2_INPUT_PARAMS(KELDAL2_CMD_RING_MANAGER_INPUTS)) {
+  CmdRingManagerArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_CMD_RING_MANAGER_INPUTS)};
+  return keepOrMakeRemembered(
+      cmdRingManager(), cmdRingManagerMadeFrom_, args,
+      [&] { return newCmdRingManager(KELDAL2_INPUT_NAMES(KELDAL2_CMD_RING_MANAGER_INPUTS)); },
+      [this](Qit::Ptr<L2CmdRingManager> const& made) { cmdRingManagerIs(made); }, false);
+}
+
+Qit::Ptr<L2CmdRingManager> UnicastAgent::newCmdRingManager(
+    KELDAL2_INPUT_PARAMS(KELDAL2_CMD_RING_MANAGER_INPUTS)) {
+  return l2CmdRingManagerFactory(KELDAL2_INPUT_NAMES(KELDAL2_CMD_RING_MANAGER_INPUTS));
 }
 
 Qit::Ptr<L2CmdRingManager> UnicastAgent::cmdRingManagerDel() {
+  cmdRingManagerMadeFrom_ = {};
   return KeepOrMake::takeOut(
       cmdRingManager(), [this](Qit::Ptr<L2CmdRingManager> const& none) { cmdRingManagerIs(none); }, false);
 }

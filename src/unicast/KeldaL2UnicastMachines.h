@@ -102,6 +102,31 @@ class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf
   NEXT(::Qit::Ptr<::Qit::Clock const>, clock)                                       \
   NEXT(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, fcsd)
 
+// The sub-interface helper's inputs from its accessor's caller: its name, the five VLAN translation
+// records and the VT-port machine (as the agent holds it); its factory adds the common data and the agent.
+#define KELDAL2_SUB_INTF_OZO_HELPER_INPUTS(FIRST, NEXT)                                     \
+  FIRST(::Qit::Name, name)                                                                  \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateConfigDir>, portVlanXlateConfigDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>, egrPortVlanXlateConfigDir)         \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateInverseConfigDir>, portVlanXlateInverseConfigDir) \
+  NEXT(::Qit::Ptr<::KeldaL2::PortVlanXlateStatusDir>, portVlanXlateStatusDir)               \
+  NEXT(::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir>, egrPortVlanXlateStatusDir)         \
+  NEXT(::Qit::Ptr<::KeldaL2::UnicastFeatureSmIf>, subIntfPortVTSm)
+
+// The VTEP helper's inputs, all from its accessor's caller.
+#define KELDAL2_HELPER_VTEP_INPUTS(FIRST, NEXT)     \
+  FIRST(::Qit::Name, name)                          \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpConfig>, svpConfig) \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpStatus>, svpStatus) \
+  NEXT(::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>, fcsd)
+
+// The VTI status machine's inputs from its accessor's caller; its factory adds the agent's VTI status,
+// destination-IP configuration and slice configuration.
+#define KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS(FIRST, NEXT) \
+  FIRST(::Qit::String8, name)                           \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpConfig>, svpConfig)     \
+  NEXT(::Qit::Ptr<::KeldaL2::SvpStatus>, svpStatus)
+
 // What each machine is made with, in the order its builder takes it; the factory reads the agent's common
 // data, bridging configuration and other attributes from the agent itself.
 struct VlanMappingSmArgs {
@@ -122,13 +147,8 @@ struct SwitchIntfSmArgs {
   bool operator==(SwitchIntfSmArgs const&) const = default;
 };
 struct SubIntfOzoHelperArgs {
-  Qit::Name name;
-  Qit::Ptr<PortVlanXlateConfigDir> portVlanXlateConfigDir;
-  Qit::Ptr<EgrPortVlanXlateConfigDir> egrPortVlanXlateConfigDir;
-  Qit::Ptr<PortVlanXlateInverseConfigDir> portVlanXlateInverseConfigDir;
-  Qit::Ptr<PortVlanXlateStatusDir> portVlanXlateStatusDir;
-  Qit::Ptr<EgrPortVlanXlateStatusDir> egrPortVlanXlateStatusDir;
-  Qit::Ptr<UnicastFeatureSmIf> subIntfPortVTSm;
+  KELDAL2_INPUT_MEMBERS(KELDAL2_SUB_INTF_OZO_HELPER_INPUTS)
+  bool operator==(SubIntfOzoHelperArgs const&) const = default;
 };
 struct SubIntfSmArgs {
   Qit::Ptr<Qit::PtrInterface> commonData;
@@ -169,6 +189,15 @@ struct VxlanL2SmArgs {
   bool operator==(VxlanL2SmArgs const&) const = default;
 };
 
+struct HelperVtepArgs {
+  KELDAL2_INPUT_MEMBERS(KELDAL2_HELPER_VTEP_INPUTS)
+  bool operator==(HelperVtepArgs const&) const = default;
+};
+struct VxlanVtiStatusSmArgs {
+  KELDAL2_INPUT_MEMBERS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)
+  bool operator==(VxlanVtiStatusSmArgs const&) const = default;
+};
+
 struct UnicastMachineFactories {
   // The chip family's VLAN helper, made at mounts complete under the name given.
   std::function<Qit::Ptr<Ozo::VlanHelper>(UnicastAgent&, Qit::Name const&)> vlanHelper;
@@ -183,10 +212,7 @@ struct UnicastMachineFactories {
   std::function<Qit::Ptr<SubIntfSmIf>(UnicastAgent&, SubIntfSmArgs const&)> subIntf;
   // The VXLAN start-up's, in its order.
   // The VTEP helper (the forwarding library's VTEP helper of this chip family).
-  std::function<Qit::Ptr<VxlanHelperVtep>(UnicastAgent&, Qit::Name const&,
-                                          Qit::Ptr<SvpConfig> const& svpConfig,
-                                          Qit::Ptr<SvpStatus> const& svpStatus)>
-      helperVtep;
+  std::function<Qit::Ptr<VxlanHelperVtep>(UnicastAgent&, HelperVtepArgs const&)> helperVtep;
   // The VNI helper (the forwarding library's VNI helper object of this chip family).
   std::function<Qit::Ptr<OzoHelper::OzoHelperVni>(UnicastAgent&, Qit::Name const&)> helperVni;
   std::function<Qit::Ptr<NativeVlanTrunkPortList>(UnicastAgent&)> nativeVlanList;

@@ -219,10 +219,9 @@ void UnicastAgent::makeSubIntfMachines(Qit::Ptr<Qit::Clock const> const& clock) 
   }
   if (!subIntfPortVTSm()) subIntfPortVTSmIs(keldaVTPortStatus());
   if (!subIntfOzoHelper()) {
-    subIntfOzoHelperIs(f.subIntfOzoHelper(
-        *this, SubIntfOzoHelperArgs{"subIntfHelper", portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
-                                    portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(),
-                                    egrPortVlanXlateStatusDir(), subIntfPortVTSm()}));
+    subIntfOzoHelperIs(Qit::Name("subIntfHelper"), portVlanXlateConfigDir(), egrPortVlanXlateConfigDir(),
+                       portVlanXlateInverseConfigDir(), portVlanXlateStatusDir(), egrPortVlanXlateStatusDir(),
+                       subIntfPortVTSm());
   }
   if (!hwIntVlanToTagStatusDir()) {
     Qit::Ptr<Ozo::SubIntfIntVlanToTagMapStatusDir> const dir =
@@ -597,7 +596,7 @@ void UnicastAgent::makeVxlanHelpers() {
                                << " no " << what << ": an input it needs is missing");
   };
   if (f.helperVtep) {
-    if (!helperVtep()) helperVtepIs(f.helperVtep(*this, "vtepHelper", svpConfig(), svpStatus()));
+    if (!helperVtep()) helperVtepIs("vtepHelper", svpConfig(), svpStatus(), fcsd());
     helperVtep()->vxlanL2StateIs(vxlanL2State());
   } else {
     none("VTEP helper");
@@ -635,8 +634,14 @@ void UnicastAgent::makeVxlanHelpers() {
                              << "doInitVxlanSms"
                              << " trunkMapTblMgr() = " << Qit::referenceToStrep(trunkMapTblMgr()));
   if (f.vxlanVtiStatus) {
-    if (!vxlanVtiStatusSm())
-      vxlanVtiStatusSmIs(f.vxlanVtiStatus(*this, "vxlanVtiStatusSm", svpConfig(), svpStatus()));
+    if (!vxlanVtiStatusSm()) {
+      try {
+        vxlanVtiStatusSmIs("vxlanVtiStatusSm", svpConfig(), svpStatus());
+      } catch (Qit::RangeException const& e) {
+        // The factory made none (an input it needs is missing): the accessor's "null ValidPtr".
+        if (std::string_view(e.what()) != kNullValidPtr) throw;
+      }
+    }
     if (vxlanVtiStatusSm()) {
       vxlanVtiStatusSm()->vxlanL2StateIs(vxlanL2State());
       vxlanVtiStatusSm()->initializedIs(true);
@@ -733,8 +738,45 @@ Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::newVxlanHelperVniSm(
                                Qit::Ptr<Qit::PtrInterface const>(bridgingConfig.ptr()), nativeVlanList});
 }
 
+Qit::Ptr<VxlanHelperVtep> UnicastAgent::helperVtepIs(KELDAL2_INPUT_PARAMS(KELDAL2_HELPER_VTEP_INPUTS)) {
+  HelperVtepArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_HELPER_VTEP_INPUTS)};
+  return keepOrMakeRemembered(
+      helperVtep(), helperVtepMadeFrom_, args,
+      [&] {
+        // A replaced child is detached before its successor is built.
+        if (Qit::Ptr<VxlanHelperVtep> const held = helperVtep()) Qit::AttrOps::setParent(held.ptr(), nullptr);
+        return newHelperVtep(KELDAL2_INPUT_NAMES(KELDAL2_HELPER_VTEP_INPUTS));
+      },
+      [this](Qit::Ptr<VxlanHelperVtep> const& made) { helperVtepIs(made); }, false);
+}
+// Made through the installed factory (null while none is installed), the agent's child.
+Qit::Ptr<VxlanHelperVtep> UnicastAgent::newHelperVtep(KELDAL2_INPUT_PARAMS(KELDAL2_HELPER_VTEP_INPUTS)) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  if (!f.helperVtep) return nullptr;
+  Qit::Ptr<VxlanHelperVtep> const made =
+      f.helperVtep(*this, {KELDAL2_INPUT_NAMES(KELDAL2_HELPER_VTEP_INPUTS)});
+  if (made) Qit::AttrOps::setParent(made.ptr(), this);
+  return made;
+}
+
+Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmIs(
+    KELDAL2_INPUT_PARAMS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)) {
+  VxlanVtiStatusSmArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)};
+  return keepOrMakeRemembered(
+      vxlanVtiStatusSm(), vxlanVtiStatusSmMadeFrom_, args,
+      [&] { return newVxlanVtiStatusSm(KELDAL2_INPUT_NAMES(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)); },
+      [this](Qit::Ptr<VxlanVtiStatusSmIf> const& made) { vxlanVtiStatusSmIs(made); }, true);
+}
+// Made through the installed factory (null while none is installed, or when it makes none).
+Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::newVxlanVtiStatusSm(
+    KELDAL2_INPUT_PARAMS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)) {
+  UnicastMachineFactories const& f = unicastMachineFactories();
+  return f.vxlanVtiStatus ? f.vxlanVtiStatus(*this, Qit::Name(name), svpConfig, svpStatus) : nullptr;
+}
+
 // The VTEP and VNI helpers are the agent's children: taken out, they no longer name it as their parent.
 Qit::Ptr<VxlanHelperVtep> UnicastAgent::helperVtepDel() {
+  helperVtepMadeFrom_ = {};
   Qit::Ptr<VxlanHelperVtep> const held = helperVtep();
   helperVtepIs(nullptr);
   if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
@@ -747,6 +789,7 @@ Qit::Ptr<OzoHelper::OzoHelperVni> UnicastAgent::helperVniDel() {
   return held;
 }
 Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
+  vxlanVtiStatusSmMadeFrom_ = {};
   return KeepOrMake::takeOut(
       vxlanVtiStatusSm(), [this](Qit::Ptr<VxlanVtiStatusSmIf> const& none) { vxlanVtiStatusSmIs(none); },
       true);

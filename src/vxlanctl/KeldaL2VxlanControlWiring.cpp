@@ -42,9 +42,8 @@ class SwitchIntfSmHolder : public UnicastFeatureSmIf {
 
 [[maybe_unused]] bool const installed = [] {
   UnicastMachineFactories f = unicastMachineFactories();
-  f.helperVtep = [](UnicastAgent& agent, Qit::Name const& name, Qit::Ptr<SvpConfig> const& svpConfig,
-                    Qit::Ptr<SvpStatus> const& svpStatus) -> Qit::Ptr<VxlanHelperVtep> {
-    return new VxlanHelperVtep(name, svpConfig, svpStatus, agent.fcsd());
+  f.helperVtep = [](UnicastAgent&, HelperVtepArgs const& a) -> Qit::Ptr<VxlanHelperVtep> {
+    return new VxlanHelperVtep(a.name, a.svpConfig, a.svpStatus, a.fcsd);
   };
   f.vxlanSwitchIntf = [](UnicastAgent& agent,
                          Qit::Ptr<NativeVlanTrunkPortList> const& list) -> Qit::Ptr<UnicastFeatureSmIf> {

@@ -821,6 +821,143 @@ TEST(UnicastVxlanHelperAccessors, theListIsKeptTheSwitchInterfaceMachineFollowsI
   EXPECT_THROW(agent.nativeVlanListIs(), Qit::Exception);
 }
 
+// The VTEP helper and the sub-interface helper are named children with inputs (a replaced one detached
+// before its successor is built), the VTI status machine a machine (switched on when stored, a replaced one
+// released as it is), the command ring manager and the shutdown stage helper plain helpers: each is kept
+// while asked for with its name and the very same inputs.
+TEST(UnicastCompositionAccessors, eachIsKeptForItsInputsAndMadeAnewByItsKindsRule) {
+  ChipWorld w;
+  UnicastAgent& agent = *w.agent;
+  Qit::Ptr<KeldaL2::SvpConfig> const svpConfig = new KeldaL2::SvpConfig();
+  Qit::Ptr<KeldaL2::SvpConfig> const otherConfig = new KeldaL2::SvpConfig();
+  Qit::Ptr<KeldaL2::SvpStatus> const svpStatus = new KeldaL2::SvpStatus();
+  auto const fcsdHeld = agent.fcsd();
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const fcsd = fcsdHeld;
+
+  auto const vtep = agent.helperVtepIs("vtepHelper", svpConfig, svpStatus, fcsd);
+  EXPECT_EQ(vtep->parent(), &agent);
+  EXPECT_EQ(vtep->svpConfig(), svpConfig);
+  EXPECT_EQ(agent.helperVtepIs("vtepHelper", svpConfig, svpStatus, fcsd), vtep);
+  auto const vtep2 = agent.helperVtepIs("vtepHelper", otherConfig, svpStatus, fcsd);
+  EXPECT_NE(vtep2, vtep);
+  EXPECT_EQ(vtep->parent(), nullptr);
+  EXPECT_EQ(agent.helperVtep(), vtep2);
+  EXPECT_NE(agent.helperVtepIs("vtepHelper2", otherConfig, svpStatus, fcsd), vtep2);
+  EXPECT_FALSE(agent.helperVtep()->parent() == nullptr);
+
+  auto const vti = agent.vxlanVtiStatusSmIs("vxlanVtiStatusSm", svpConfig, svpStatus);
+  EXPECT_TRUE(vti->hasNotificationActive());
+  EXPECT_EQ(agent.vxlanVtiStatusSmIs("vxlanVtiStatusSm", svpConfig, svpStatus), vti);
+  auto const vti2 = agent.vxlanVtiStatusSmIs("vxlanVtiStatusSm", svpConfig, Qit::Ptr<KeldaL2::SvpStatus>());
+  EXPECT_NE(vti2, vti);
+  EXPECT_TRUE(vti->hasNotificationActive()) << "a replaced machine is released, not switched off";
+  EXPECT_TRUE(vti2->hasNotificationActive());
+
+  auto const pv = fresh<KeldaL2::PortVlanXlateConfigDir>("pv");
+  auto const egr = fresh<KeldaL2::EgrPortVlanXlateConfigDir>("egr");
+  auto const inv = fresh<KeldaL2::PortVlanXlateInverseConfigDir>("inv");
+  auto const st = fresh<KeldaL2::PortVlanXlateStatusDir>("st");
+  auto const egrSt = fresh<KeldaL2::EgrPortVlanXlateStatusDir>("egrSt");
+  auto const sub = agent.subIntfOzoHelperIs(Qit::Name("subIntfHelper"), pv, egr, inv, st, egrSt, nullptr);
+  EXPECT_EQ(w.subIntfHelperArgs.portVlanXlateStatusDir, st);
+  EXPECT_EQ(agent.subIntfOzoHelperIs(Qit::Name("subIntfHelper"), pv, egr, inv, st, egrSt, nullptr), sub);
+  agent.fcsdIs(nullptr);
+  EXPECT_EQ(agent.subIntfOzoHelperIs(Qit::Name("subIntfHelper"), pv, egr, inv, st, egrSt, nullptr), sub)
+      << "the common data its factory adds is not compared";
+  agent.fcsdIs(fcsdHeld);
+  auto const st2 = fresh<KeldaL2::PortVlanXlateStatusDir>("st2");
+  EXPECT_NE(agent.subIntfOzoHelperIs(Qit::Name("subIntfHelper"), pv, egr, inv, st2, egrSt, nullptr), sub);
+
+  KeldaCentral::ChipInfo const chip(8, "chip0");
+  auto const ring = agent.cmdRingManagerIs(chip, 6, 4, 1);
+  EXPECT_EQ(agent.cmdRingManagerIs(KeldaCentral::ChipInfo(8, "chip0"), 6, 4, 1), ring);
+  auto const ring2 = agent.cmdRingManagerIs(chip, 6, 4, 2);
+  EXPECT_NE(ring2, ring);
+  EXPECT_EQ(ring2->schanHdrVer(), 2u);
+  EXPECT_NE(agent.cmdRingManagerIs(KeldaCentral::ChipInfo(8, "chip1"), 6, 4, 2), ring2);
+
+  auto const status = fresh<Stage::Status>("status");
+  auto const progress = fresh<Stage::ProgressDir>("progress");
+  auto const config = fresh<Stage::AgentConfig>("config");
+  auto const stages = agent.shutdownStagesHelperIs("shutdown", status, progress, config, &agent);
+  EXPECT_EQ(stages->stageClass(), "shutdown");
+  EXPECT_EQ(stages->agent(), &agent);
+  EXPECT_EQ(agent.shutdownStagesHelperIs("shutdown", status, progress, config, &agent), stages);
+  EXPECT_NE(agent.shutdownStagesHelperIs("shutdown", status, nullptr, config, &agent), stages);
+  agent.cmdRingManagerIs(nullptr);
+}
+
+TEST(UnicastCompositionAccessors, theFiveAreReachableByNameWithTheirArgumentNames) {
+  ChipWorld w;
+  UnicastAgent* agent = w.agent.ptr();
+  Qit::Ptr<KeldaL2::SvpConfig> const svpConfig = new KeldaL2::SvpConfig();
+  Qit::Ptr<KeldaL2::SvpStatus> const svpStatus = new KeldaL2::SvpStatus();
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData const> const fcsd = agent->fcsd();
+  Items const vtep = {v(Qit::Name("vtepHelper")), v(svpConfig), v(svpStatus), v(fcsd)};
+  Items const vti = {v(Qit::String8("vxlanVtiStatusSm")), v(svpConfig), v(svpStatus)};
+  Items const sub = {v(Qit::Name("subIntfHelper")),
+                     v(fresh<KeldaL2::PortVlanXlateConfigDir>("pv")),
+                     v(fresh<KeldaL2::EgrPortVlanXlateConfigDir>("egr")),
+                     v(fresh<KeldaL2::PortVlanXlateInverseConfigDir>("inv")),
+                     v(fresh<KeldaL2::PortVlanXlateStatusDir>("st")),
+                     v(fresh<KeldaL2::EgrPortVlanXlateStatusDir>("egrSt")),
+                     v(Qit::Ptr<KeldaL2::UnicastFeatureSmIf>())};
+  KeldaCentral::ChipInfo const chip(8, "chip0");
+  Items const ring = {v(chip), v(Qit::U16(6)), v(Qit::U16(4)), v(Qit::U32(1))};
+  Qit::Ptr<AgentBase::CAgent> const self(agent);
+  Qit::Ptr<AgentBase::CAgent> const other(
+      dynamic_cast<AgentBase::CAgent*>(w.host.createAgent("KeldaL2::UnicastAgent", "other").ptr()));
+  Items const stages = {v(Qit::String8("shutdown")),
+                        v(Qit::Ptr<Stage::Status const>(fresh<Stage::Status>("status"))),
+                        v(Qit::Ptr<Stage::ProgressDir const>(fresh<Stage::ProgressDir>("progress"))),
+                        v(fresh<Stage::AgentConfig>("config")), v(self)};
+  std::string const ringText = Qit::genericIf(agent->newCmdRingManager(chip, 6, 4, 1))->strRep();
+  struct Row {
+    char const* member;
+    Items args;
+    std::string result;
+  };
+  Row const rows[] = {
+      {"helperVtepIs", vtep, ""},
+      {"helperVtepIs", without(vtep, 0), "type mismatch: name"},
+      {"helperVtepIs", replaced(vtep, 2, v(svpConfig)), "type mismatch: svpStatus"},
+      {"helperVtepIs", dropLast(vtep), "type mismatch: fcsd"},
+      {"helperVtepIs", oneMore(vtep), "unexpected argument for helperVtepIs"},
+      {"newHelperVtep", replaced(vtep, 1, v(Qit::U32(1))), "type mismatch: svpConfig"},
+      {"newHelperVtep", vtep, ""},
+      {"vxlanVtiStatusSmIs", vti, ""},
+      {"vxlanVtiStatusSmIs", replaced(vti, 1, v(svpStatus)), "type mismatch: svpConfig"},
+      {"vxlanVtiStatusSmIs", dropLast(vti), "type mismatch: svpStatus"},
+      {"newVxlanVtiStatusSm", without(vti, 0), "type mismatch: name"},
+      {"subIntfOzoHelperIs", sub, ""},
+      {"subIntfOzoHelperIs", replaced(sub, 4, v(svpStatus)), "type mismatch: portVlanXlateStatusDir"},
+      {"subIntfOzoHelperIs", replaced(sub, 2, v(svpStatus)), "type mismatch: egrPortVlanXlateConfigDir"},
+      {"newSubIntfOzoHelper", dropLast(sub), "type mismatch: subIntfPortVTSm"},
+      {"newSubIntfOzoHelper", replaced(sub, 3, v(svpStatus)), "type mismatch: portVlanXlateInverseConfigDir"},
+      {"cmdRingManagerIs", ring, ringText},
+      {"cmdRingManagerIs", replaced(ring, 0, v(Qit::U16(8))), "type mismatch: chipInfo"},
+      {"cmdRingManagerIs", replaced(ring, 2, v(Qit::U32(4))), "type mismatch: fabricOffset"},
+      {"cmdRingManagerIs", dropLast(ring), "type mismatch: schanHdrVer"},
+      {"shutdownStagesHelperIs", stages, ""},
+      {"shutdownStagesHelperIs", replaced(stages, 4, v(Qit::Ptr<AgentBase::CAgent>())), ""},
+      {"shutdownStagesHelperIs", replaced(stages, 4, v(other)), "agent: not this agent"},
+      {"shutdownStagesHelperIs", replaced(stages, 1, v(svpStatus)), "type mismatch: status"},
+      {"shutdownStagesHelperIs", without(stages, 2), "type mismatch: progress"},
+      {"newShutdownStagesHelper", replaced(stages, 3, v(svpStatus)), "type mismatch: config"},
+      {"newShutdownStagesHelper", replaced(stages, 0, v(Qit::U32(0))), "type mismatch: name"},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(r.member);
+    expectResult(byName(agent, r.member, r.args), r.result);
+  }
+  EXPECT_EQ(agent->helperVtep()->svpConfig(), svpConfig);
+  EXPECT_EQ(agent->vxlanVtiStatusSm()->hasNotificationActive(), true);
+  EXPECT_TRUE(agent->subIntfOzoHelper());
+  EXPECT_EQ(agent->cmdRingManager()->schanHdrVer(), 1u);
+  EXPECT_EQ(agent->shutdownStagesHelper()->agent(), nullptr);
+  agent->cmdRingManagerIs(nullptr);
+}
+
 TEST(UnicastVxlanHelperAccessors, theRemoversDetachTheHelpersAndSwitchTheVtiStatusMachineOff) {
   ChipWorld w;
   UnicastAgent* agent = w.agent.ptr();

@@ -253,12 +253,11 @@ struct ChipWorld {
       subIntfArgs = a;
       return Qit::Ptr<KeldaL2::SubIntfSmIf>(made("subIntf").ptr());
     };
-    m.helperVtep = [this](KeldaL2::UnicastAgent&, Qit::Name const& name, Qit::Ptr<KeldaL2::SvpConfig> const&,
-                          Qit::Ptr<KeldaL2::SvpStatus> const&) {
-      machineCalls.push_back(std::string(name));
+    m.helperVtep = [this](KeldaL2::UnicastAgent&, KeldaL2::HelperVtepArgs const& a) {
+      machineCalls.push_back(std::string(a.name));
       machineCalls.push_back("helperVtep made");
       return Qit::Ptr<KeldaL2::VxlanHelperVtep>(
-          new KeldaL2::VxlanHelperVtep(name, nullptr, nullptr, nullptr));
+          new KeldaL2::VxlanHelperVtep(a.name, a.svpConfig, a.svpStatus, a.fcsd));
     };
     m.helperVni = [this](KeldaL2::UnicastAgent&, Qit::Name const& name) {
       machineCalls.push_back("helperVni made");
