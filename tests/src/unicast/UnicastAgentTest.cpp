@@ -25,6 +25,7 @@
 #include "common/KeldaL2L2StagingStatus.h"
 #include "common/KeldaL2L2xStagingConfig.h"
 #include "mac/machine/KeldaL2MacAddrSm.h"
+#include "src/unicast/helpers/UnicastAgentIf.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
@@ -156,7 +157,7 @@ TEST(UnicastAgent, isMadeByTypeNameWithFreshDefaultsAndItsConstants) {
   EXPECT_LT(UnicastAgent::AttrId::chipInfo, UnicastAgent::AttrId::fapType);
   {
     using Op = Qit::GenericIf::AttributeOp;
-    Qit::Ptr<Qit::GenericIf> const gi = Qit::genericIf(agent);
+    Qit::Ptr<Qit::GenericIf> const gi = UnicastTest::agentIf(agent);
     Qit::AttributeId const info = gi->attributeId("chipInfo");
     EXPECT_EQ(gi->attributeOp(Op(info, Op::read), nullptr, nullptr)->valueAs<KeldaCentral::ChipInfo>(),
               KeldaCentral::ChipInfo(7, "chip7"));
@@ -751,7 +752,7 @@ TEST(UnicastAgent, theHelperAccessorsAreReachableByNameWithTheirArgumentNames) {
   auto v = [](auto const& x) { return Qit::genericIfValue(x); };
   auto call = [&](char const* member, Items items) -> std::string {
     try {
-      Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(agent);
+      Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(agent);
       Qit::Ptr<Qit::GenericIf> const got = g->attributeOp(Op(g->attributeId(member), Op::read), nullptr,
                                                           new Qit::GenericIf::List(std::move(items)));
       return got ? std::string(got->strRep()) : std::string("null");
@@ -1132,7 +1133,7 @@ TEST(UnicastAgent, listConstructorHooksAndLagHelperByName) {
 
   auto agent = w.create(false);
   EXPECT_TRUE(agent->lagNotification());
-  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(agent);
+  Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(agent);
   auto call = [&](Qit::Ptr<Qit::GenericIf> const& on, char const* name, Items args) {
     return outcome([&] {
       Qit::Ptr<Qit::GenericIf> const r = on->attributeOp(Op(on->attributeId(name), Op::read), nullptr,

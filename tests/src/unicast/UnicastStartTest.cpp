@@ -11,6 +11,7 @@
 #include "Ozo/OzoTunnel.h"
 #include "Quill/QitQuillMount.h"
 #include "Records/VxlanHwStatus.h"
+#include "src/unicast/helpers/UnicastAgentIf.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "support/ExpectAssert.h"
 
@@ -264,7 +265,7 @@ TEST(UnicastStart, theEndOfStartUpMakesTheFeatureMachinesTheChipAttributesAskFor
       // The removers by name: each hands its child back detached, then nothing.
       using Op = Qit::GenericIf::AttributeOp;
       auto del = [&](char const* member) -> std::string {
-        Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.agent);
+        Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(w.agent);
         Qit::Ptr<Qit::GenericIf> const got =
             g->attributeOp(Op(g->attributeId(member), Op::read), nullptr,
                            new Qit::GenericIf::List(std::vector<Qit::Ptr<Qit::GenericIf>>()));
