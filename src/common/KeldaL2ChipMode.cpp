@@ -1,9 +1,0 @@
-#include "common/KeldaL2ChipMode.h"
-
-#include "KeldaCentral/KeldaAttributes.h"
-
-namespace KeldaL2 {
-
-bool vfiForwardingNow() { return KeldaCentral::keldaAttributes()->aggrChip()->vfiForwarding(); }
-
-}  // namespace KeldaL2
