@@ -26,9 +26,12 @@
 #include "ChipFaults.h"
 #include "DmaMem/DmaMem.h"
 #include "HarnessRun.h"
+#include "HarnessVxlan.h"
 #include "KeldaCentral/KeldaChipModels.h"
 #include "KeldaCentral/KeldaChipType.h"
+#include "Ozo/OzoEvent.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
+#include "Ozo/OzoMacEvents.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
@@ -581,29 +584,63 @@ void Harness::configureStaticMacs(Run& r) {
     return e.key() == key && e.valid() && e.staticEntry() && !e.markedForDeletion() &&
            (e.pending() || (e.bitmap() & modules) == modules);
   };
-  std::vector<std::pair<Bridging::MacVlanPair, Nexo::IntfId>> statics;
+  // The reconciliation programs the statics the chips lack before the VXLAN configuration is handed over,
+  // so in a VLAN bridged by then it programmed them keyed by the VLAN. On chips that do not forward
+  // through VFIs such a static belongs at its edge's virtual port: each the agent reported it added at
+  // this start is handed again, and one the agent is not ready for (its interface is no edge of the VLAN)
+  // leaves the chips and waits in the retry list, as one configured by a step would. One on an edge is
+  // at its virtual port by then and stays as it is; one the chips held at the start is kept, as a warm
+  // start keeps what it finds.
+  auto bridged = [&](std::uint16_t vlan) {
+    return r.vxlan && r.vxlanOff.empty() && !r.scenario.vfiForwarding && r.vxlan->vnis.count(vlan) != 0;
+  };
+  struct Due {
+    Bridging::MacVlanPair key;
+    Nexo::IntfId intf;
+    bool held;
+  };
+  std::vector<Due> statics;
+  std::size_t handed = 0;
   for (auto vlan = r.bridgingConfig->fdbConfigIteratorConst(); vlan; ++vlan) {
     if (!vlan.value()) continue;
     for (auto host = vlan.value()->configuredHostIteratorConst(); host; ++host) {
       Bridging::MacVlanPair const key(host.key(), Bridging::VlanId::unchecked(vlan.key()));
-      if (!held(key)) statics.emplace_back(key, host.value().intf());
+      bool const isHeld = held(key);
+      if (!isHeld) ++handed;
+      bool const programmedAtStart = r.staticsAddedAtStart.count({vlan.key(), host.key().toU64()}) != 0;
+      if (!isHeld || (programmedAtStart && bridged(vlan.key())))
+        statics.push_back({key, host.value().intf(), isHeld});
     }
   }
   if (statics.empty()) return;
-  std::string notReady;
+  std::string notReady, withdrawn;
   guarded(r, "the configured static MACs were handed to the MAC address state machine", [&] {
-    for (auto const& [key, intf] : statics) {
-      if (handStatic(r, *helper, key, intf.stringValue()) == OzoTypes::TableAddStatus::tableAddNotReady)
-        notReady += (notReady.empty() ? "" : ", ") +
-                    staticText(key.vlanId().value(), key.macAddr().toU64(), intf.stringValue());
+    for (Due const& d : statics) {
+      if (handStatic(r, *helper, d.key, d.intf.stringValue()) != OzoTypes::TableAddStatus::tableAddNotReady)
+        continue;
+      std::string const what =
+          staticText(d.key.vlanId().value(), d.key.macAddr().toU64(), d.intf.stringValue());
+      if (!d.held) {
+        notReady += (notReady.empty() ? "" : ", ") + what;
+        continue;
+      }
+      // The form the chips hold is the VLAN's: it goes, and the static stays configured.
+      helper->removeHost(d.key, Bridging::configuredStaticMac);
+      withdrawn += (withdrawn.empty() ? "" : ", ") + what;
     }
     Qit::activityManager()->runUntilIdle();
   });
-  line(r, "ok",
-       std::to_string(statics.size()) + " configured static MAC(s) handed to the MAC address state machine" +
-           (notReady.empty() ? std::string()
-                             : "; not ready: the agent answered 4 for " + notReady +
-                                   " (handed again after each step until it is taken)"));
+  if (handed != 0)
+    line(r, "ok",
+         std::to_string(handed) + " configured static MAC(s) handed to the MAC address state machine" +
+             (notReady.empty() ? std::string()
+                               : "; not ready: the agent answered 4 for " + notReady +
+                                     " (handed again after each step until it is taken)"));
+  if (!withdrawn.empty())
+    line(r, "ok",
+         "handed again once the VXLAN configuration was: not ready: the agent answered 4 for " + withdrawn +
+             " (no edge of its bridged VLAN: taken off the chips, where it was keyed by the VLAN, and handed "
+             "again after each step until it is taken)");
 }
 
 std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s) {
@@ -661,7 +698,7 @@ std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& di
 // a LAG the VLAN names leaves that status. The number of VLANs published.
 std::size_t publishVlanMembers(Harness::Run const& r, Bridging::VlanStatusDir& vlans,
                                VlanPhyIntfStatusLib::VlanPhyIntfStatusDir& phy) {
-  for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
+  for (VlanMembersSpec const& m : r.vlanMembers) {
     Bridging::VlanId const vlan(m.vlan);
     auto const status = vlans.newVlanStatus(vlan);
     Qit::Ptr<VlanPhyIntfStatusLib::VlanPhyIntfStatus> ports = phy.status(vlan);
@@ -691,10 +728,12 @@ std::size_t publishVlanMembers(Harness::Run const& r, Bridging::VlanStatusDir& v
     for (Nexo::IntfId const& port : gone) ports->intfDel(port);
     if (fresh) phy.statusIs(vlan, ports);
   }
-  return r.scenario.vlanMembers.size();
+  return r.vlanMembers.size();
 }
 
 void Harness::startAgent(Run& r) {
+  r.noteStaticAdds = true;
+  r.staticsAddedAtStart.clear();
   r.writesAtStart.clear();
   r.tableWritesAtStart.clear();
   for (auto const& [module, held] : chips_.chips()) {
@@ -737,7 +776,7 @@ void Harness::startAgent(Run& r) {
              std::to_string(vlans->vlanStatusSize()) +
              " VLAN(s) published into the unicast agent's VLAN status");
   }
-  if (vlans && library->vlanPhyIntfStatusDir() && !r.scenario.vlanMembers.empty()) {
+  if (vlans && library->vlanPhyIntfStatusDir() && !r.vlanMembers.empty()) {
     std::size_t const n = publishVlanMembers(r, *vlans, *library->vlanPhyIntfStatusDir());
     line(r, "ok",
          "configured VLAN membership: " + std::to_string(n) +
@@ -779,6 +818,7 @@ void Harness::reviewStages(Run& r) {
   // The agent is up (its warm restart reconciled): the configured static MACs follow.
   if (r.staticsDue) {
     r.staticsDue = false;
+    r.noteStaticAdds = false;
     // The VXLAN configuration first: a static on an edge of a bridged VLAN is then made at the edge's
     // virtual port at once.
     replayVlanMappings(Call{*this, r, SIZE_MAX});
@@ -1086,6 +1126,26 @@ void Harness::finish(Run& r) {
   line(r, "ok", "stopped");
 }
 
+namespace {
+
+// The forwarding library hears of each MAC the agent adds, configures or removes: the run notes the
+// configured static MACs added while its agent starts.
+struct StaticAddsScope {
+  explicit StaticAddsScope(Harness::Run& r) {
+    OzoHelper::macEventListenerIs([&r](Ozo::OzoEvent const& e) {
+      if (r.noteStaticAdds && static_cast<std::uint32_t>(e.eventType()) == kConfiguredMacEvent)
+        r.staticsAddedAtStart.emplace(e.host().vlanId().value(), e.host().macAddr().toU64());
+    });
+  }
+  ~StaticAddsScope() { OzoHelper::macEventListenerIs(nullptr); }
+  StaticAddsScope(StaticAddsScope const&) = delete;
+  StaticAddsScope& operator=(StaticAddsScope const&) = delete;
+  // The event type of a configured MAC that was added.
+  static constexpr std::uint32_t kConfiguredMacEvent = 6;
+};
+
+}  // namespace
+
 // What a run holds while it is open: the process settings it changed for the run (given back as they
 // were when it closes), the run's state, its folder and its claim of the DMA namespace, and its count of
 // log messages.
@@ -1120,6 +1180,7 @@ struct Harness::Open {
   IgnorePipeScope pipes;
   SimulationScope simulation;
   Run r;
+  StaticAddsScope staticAdds{r};
   RunFolderScope folder;
   NamespaceClaim claim;
   std::optional<LogCount> logCount;
@@ -1326,6 +1387,7 @@ void Harness::open(Scenario const& scenario) {
   publishSwitchIntfConfigs(Call{*this, r, SIZE_MAX});
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
+  r.vlanMembers = scenario.vlanMembers;
   for (PortLearningStep const& l : scenario.portLearning)
     if (!l.enabled) r.learningOff.insert(l.interface);
   for (VlanMappingSpec const& m : scenario.vlanMappings) {

@@ -153,6 +153,14 @@ struct Harness::Run {
   Qit::Ptr<Bridging::Status> bridgingStatus{};
   // The chip layer's writer of the world's source trunk map requests into the chips.
   Qit::Ptr<Qit::PtrInterface> sourceTrunkMapWriter{};
+  // The VLANs' configured members (switchport membership): the scenario's at start, then with the members
+  // its vlanMember records add. They outlive a world: each new agent is given them.
+  std::vector<VlanMembersSpec> vlanMembers{};
+  // The static MACs (VLAN, MAC) the agent reported it added (a configured MAC's event) from its start
+  // until the configured statics are handed over: those its reconciliation programmed because the chips
+  // lacked them, not those it found on the chips.
+  bool noteStaticAdds{};
+  std::set<std::pair<std::uint16_t, std::uint64_t>> staticsAddedAtStart{};
   double now() const { return Qit::now() - scenario.start; }
 };
 

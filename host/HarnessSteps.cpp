@@ -180,7 +180,7 @@ OzoTypes::TableAddStatus handStatic(Harness::Run& r, OzoHelper::OzoHelperMacAddr
 std::uint16_t nativeVlanOf(Harness::Run const& r, std::string const& port) {
   LagSpec const* const lag = lagOfPort(r, port);
   std::string const& intf = lag ? lag->interface : port;
-  for (VlanMembersSpec const& m : r.scenario.vlanMembers)
+  for (VlanMembersSpec const& m : r.vlanMembers)
     if (std::find(m.untagged.begin(), m.untagged.end(), intf) != m.untagged.end()) return m.vlan;
   return 0;
 }

@@ -384,6 +384,10 @@ struct ScenarioReading {
   // VLAN a port or LAG is first named a member of.
   std::map<std::string, std::uint16_t> nativeOf{};
   std::map<std::string, std::uint16_t> memberOf{};
+  std::map<std::string, std::uint16_t>
+      memberByStep{};  // the VLAN a vlanMember step first makes a port a member of
+  std::set<std::pair<std::uint16_t, std::string>>
+      members{};                                             // (VLAN, port or LAG), as the records reach them
   std::map<std::string, std::uint16_t> subInterfacesMade{};  // internal VLAN by sub-interface name
 
   // The LAG a port is a member of as the records reach it, or the empty text.
@@ -451,6 +455,25 @@ struct ScenarioReading {
     return ports;
   }
 
+  // A VLAN member the operator adds: a front-panel port of the chips, no LAG's member, not yet a member of
+  // the VLAN. The switchport configuration of the edge interfaces of chips forwarding through VFIs is the
+  // start's, so there the memberships are the start's too.
+  void vlanMemberRecord(json const& v, std::string const& path, VlanMemberStep const& m) {
+    json const& intf = v.at("interface");
+    std::string const ip = Checker::sub(path, "interface");
+    if (s.vfiForwarding)
+      c.fail(v, path, "a vlanMember step with \"vfiForwarding\": true",
+             "the VLAN memberships in vlanMembers (the switchport configuration of the edge interfaces is "
+             "the start's on chips that forward through VFIs)");
+    interfaceOfAChip(intf, ip, m.interface, false);
+    if (std::string const lag = lagOf(m.interface); !lag.empty())
+      c.fail(intf, ip, m.interface + " is a member of " + lag, "a front-panel port of no LAG");
+    if (!members.emplace(m.vlan, m.interface).second)
+      c.fail(intf, ip, m.interface + " is a member of VLAN " + std::to_string(m.vlan) + " by then",
+             "a port not yet a member of the VLAN");
+    memberByStep.emplace(m.interface, m.vlan);
+  }
+
   // A LAG record: its members are ports of the chips, each a member of no other LAG; no two LAGs share a
   // trunk id (a LAG may move to another trunk: the chip layer reports it as a port-channel transition).
   void lagRecord(json const& v, std::string const& path, LagSpec const& lag) {
@@ -462,6 +485,11 @@ struct ScenarioReading {
         c.fail(members[i], mp,
                lag.members[i] + " is a member of VLAN " + std::to_string(vlan->second) + " in vlanMembers",
                "a port with no switchport membership of its own");
+      if (auto const vlan = memberByStep.find(lag.members[i]); vlan != memberByStep.end())
+        c.fail(
+            members[i], mp,
+            lag.members[i] + " is a member of VLAN " + std::to_string(vlan->second) + " by a vlanMember step",
+            "a port with no switchport membership of its own");
       for (auto const& [name, other] : lagsMade) {
         if (name == lag.interface) continue;
         for (std::string const& m : other.members)
@@ -745,6 +773,7 @@ struct ScenarioReading {
             c.fail((*it)[k], Checker::at(kp, k), port + " is a member of " + lag,
                    "a front-panel port of no LAG, or the LAG itself");
           memberOf.emplace(port, m.vlan);
+          members.emplace(m.vlan, port);
           if (!ports.insert(port).second)
             c.fail((*it)[k], Checker::at(kp, k), port + " is named twice", "each member port once");
           if (out == &m.untagged) {
@@ -831,6 +860,7 @@ struct ScenarioReading {
       if (auto const* f = std::get_if<FlushStep>(&body); f && !f->interface.empty())
         named("interface", f->interface, true);
       if (auto const* l = std::get_if<LagStep>(&body)) lagRecord(record, rp, *l);
+      if (auto const* m = std::get_if<VlanMemberStep>(&body)) vlanMemberRecord(record, rp, *m);
       if (auto const* m = std::get_if<MlagStep>(&body)) mlagRecord(record, rp, *m);
       if (auto const* m = std::get_if<MlagInterfaceStep>(&body)) mlagInterfaceRecord(record, rp, *m);
       if (auto const* vni = std::get_if<VlanVniStep>(&body)) vniRecord(record, rp, *vni);

@@ -74,6 +74,8 @@
 //                  off (the MAC address state machine writes its learn status)
 //   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members or
 //                  another trunk (reported to the agents as a port-channel transition)
+//   vlanMember    {"vlan", "interface" (a front-panel port of no LAG)}: the operator makes the port a tagged
+//                  member of the VLAN, as a member of "vlanMembers" is
 //   showMac       true: prints the software MAC table as "show mac" does
 //   igmpSnooping  {"vlan", "enabled"}: the bridging library's IGMP snooping forwarding status gains a status
 //                  for the VLAN (true) or loses it with its groups (false)
@@ -195,6 +197,7 @@
 #include "steps/SubInterface.h"
 #include "steps/Traffic.h"
 #include "steps/VlanMapping.h"
+#include "steps/VlanMember.h"
 #include "steps/VlanVni.h"
 #include "steps/VtepAddress.h"
 #include "steps/VxlanLearning.h"
@@ -213,7 +216,7 @@ using StepBody =
                  RemoveVlanMappingStep, MlagStep, MlagInterfaceStep, VlanVniStep, VlanVniRemoveStep,
                  LocalVtepStep, AnygateVtepStep, VxlanUdpPortStep, RemoteVtepStep, VxlanLearningStep,
                  SubInterfaceStep, RemoveSubInterfaceStep, FlowRuleStep, RemoveFlowRuleStep,
-                 FlowPortGroupStep, RemoveFlowPortGroupStep, CounterFeatureStep>;
+                 FlowPortGroupStep, RemoveFlowPortGroupStep, CounterFeatureStep, VlanMemberStep>;
 
 struct Step {
   double at = -1;  // seconds after the start, or -1 for "when the step before is done"

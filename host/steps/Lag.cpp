@@ -25,13 +25,13 @@ void play(HarnessCall const& c, LagStep const& l) {
     c.line("ok", what + " (recorded; there is no world to hold it)");
     return;
   }
-  bool const configured = std::any_of(c.r.scenario.vlanMembers.begin(), c.r.scenario.vlanMembers.end(),
-                                      [&](VlanMembersSpec const& m) {
-                                        auto const named = [&](std::vector<std::string> const& v) {
-                                          return std::find(v.begin(), v.end(), l.interface) != v.end();
-                                        };
-                                        return named(m.tagged) || named(m.untagged);
-                                      });
+  bool const configured =
+      std::any_of(c.r.vlanMembers.begin(), c.r.vlanMembers.end(), [&](VlanMembersSpec const& m) {
+        auto const named = [&](std::vector<std::string> const& v) {
+          return std::find(v.begin(), v.end(), l.interface) != v.end();
+        };
+        return named(m.tagged) || named(m.untagged);
+      });
   if (!c.guarded(what, [&] {
         announceLag(c.r, l);
         // A VLAN the LAG is a member of has its member ports through it: the VLAN status library follows.

@@ -43,7 +43,7 @@ namespace {
 // interfaces the VLAN rule makes members (vlanRuleMembers), a port or a LAG each.
 std::set<std::string> vlanInterfaces(Harness::Run const& r, std::uint16_t vlan) {
   std::set<std::string> intfs;
-  for (VlanMembersSpec const& m : r.scenario.vlanMembers) {
+  for (VlanMembersSpec const& m : r.vlanMembers) {
     if (m.vlan != vlan) continue;
     intfs.insert(m.tagged.begin(), m.tagged.end());
     intfs.insert(m.untagged.begin(), m.untagged.end());

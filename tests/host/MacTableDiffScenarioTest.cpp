@@ -1,6 +1,7 @@
 // "MACT_DIFF" on an agent whose chips hold hosts of every kind as it wrote them: local hosts learned on both
-// chips, the operator's static MAC, hosts behind two remote VTEPs and hosts behind VXLAN edges keyed by VFI.
-// Each agrees with software in the form a chip entry holds it, so the answer lists no difference.
+// chips, the operator's static MAC (in a VLAN bridged into no VNI), hosts behind two remote VTEPs and hosts
+// behind VXLAN edges keyed by VFI. Each agrees with software in the form a chip entry holds it, so the answer
+// lists no difference.
 #include <gtest/gtest.h>
 
 #include "PlayScenario.h"
@@ -10,7 +11,7 @@ namespace {
 TEST(MacTableDiffScenario, hostsOfEveryKindThatAgreeAnswerNoRow) {
   auto r = KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
     "vlanMembers": [{"vlan": 11, "tagged": ["Ethernet0/2", "Ethernet1/1"]}],
-    "staticMacs": [{"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
+    "staticMacs": [{"vlan": 30, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
     "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}], "localVtep": "10.0.0.1", "udpPort": 4789,
               "remoteVteps": [{"address": "10.0.0.2", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:02:01"}]},
                               {"address": "10.0.0.3", "macs": [{"vlan": 10, "mac": "00:1c:73:0c:03:01"}]}]},

@@ -385,6 +385,33 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
  "steps": [{"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet0/1"]}}]})",
        "bad.json:3:90: steps[0].lag.members[1]: Ethernet0/1 is a member of VLAN 30 in vlanMembers; "
        "expected a port with no switchport membership of its own"},
+      // A member the operator adds: a port of the chips, of no LAG, not yet a member of the VLAN; on chips
+      // that do not forward through VFIs.
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "steps": [{"vlanMember": {"vlan": 30, "interface": "Ethernet0/5"}}]})",
+       "bad.json:3:53: steps[0].vlanMember.interface: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Ethernet0/1"]}],
+ "steps": [{"vlanMember": {"vlan": 30, "interface": "Ethernet0/1"}}]})",
+       "bad.json:3:53: steps[0].vlanMember.interface: Ethernet0/1 is a member of VLAN 30 by then; expected "
+       "a port not yet a member of the VLAN"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"vlanMember": {"vlan": 30, "interface": "Ethernet0/9"}}]})",
+       "bad.json:2:53: steps[0].vlanMember.interface: no chip has the interface \"Ethernet0/9\"; expected a "
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8)"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"vlanMember": {"vlan": 30, "interface": "Ethernet0/1"}},
+           {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/1"]}}]})",
+       "bad.json:3:75: steps[1].lag.members[0]: Ethernet0/1 is a member of VLAN 30 by a vlanMember step; "
+       "expected a port with no switchport membership of its own"},
+      {R"({"chips": [{"module": 0, "model": 8}], "vfiForwarding": true,
+ "steps": [{"vlanMember": {"vlan": 30, "interface": "Ethernet0/1"}}]})",
+       "bad.json:2:27: steps[0].vlanMember: a vlanMember step with \"vfiForwarding\": true; expected the "
+       "VLAN "
+       "memberships in vlanMembers (the switchport configuration of the edge interfaces is the start's on "
+       "chips that forward through VFIs)"},
       // An untagged frame needs a native VLAN: of its port, or of the LAG the port is in by then.
       {R"({"chips": [{"module": 0, "model": 8}],
  "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],

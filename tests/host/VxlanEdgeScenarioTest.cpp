@@ -360,3 +360,46 @@ TEST(VxlanEdgeScenario, aStaticTheAgentIsNotReadyForIsNamedSoAndHandedAgain) {
       << r.summaryTable();
   EXPECT_TRUE(KeldaHostTest::said(r, "static MAC 00:1c:73:ff:00:01 VLAN 10 removed")) << r.summaryTable();
 }
+
+// The same static, configured by a step or as a start key (which the boot reconciliation programs before
+// the VXLAN configuration is handed over, keyed by the VLAN), on an interface that is no edge of its bridged
+// VLAN: the agent answers 4 and the chips hold nothing; once the operator makes the interface a member of
+// the VLAN, it is an edge, and the static handed again is taken and programmed on both chips keyed by the
+// VFI at the edge's virtual port.
+TEST(VxlanEdgeScenario, aStaticNotReadyIsProgrammedAtTheEdgesVirtualPortOnceItsInterfaceBecomesAnEdge) {
+  struct Road {
+    char const* name;
+    char const* start;  // the static as a start key, or none
+    char const* step;   // the static as a step, or none
+    char const* notReady;
+  };
+  Road const roads[] = {
+      {"step", "", R"({"staticMac": {"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}},)",
+       "static MAC 00:1c:73:ff:00:01 VLAN 10 on Ethernet1/4: not ready: the agent answered 4 (handed again "
+       "after each step until it is taken)"},
+      {"start key",
+       R"("staticMacs": [{"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],)", "",
+       "handed again once the VXLAN configuration was: not ready: the agent answered 4 for static MAC "
+       "00:1c:73:ff:00:01 VLAN 10 on Ethernet1/4 (no edge of its bridged VLAN: taken off the chips, where it "
+       "was keyed by the VLAN, and handed again after each step until it is taken)"},
+  };
+  for (Road const& road : roads) {
+    KeldaHost::RunResult const r = KeldaHostTest::play(
+        std::string(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}], )") + road.start +
+        R"( "vxlan": {"vlanVnis": [{"vlan": 10, "vni": 10010}]},
+ "steps": [
+  {"advance": 1}, )" +
+        road.step + R"(
+  {"advance": 1},
+  {"expect": {"softwareMacs": 0, "chipCounts": {"0": {"l2Entries": 0}, "1": {"l2Entries": 0}}}},
+  {"vlanMember": {"vlan": 10, "interface": "Ethernet1/4"}},
+  {"advance": 1},
+  {"expect": {"softwareMacs": 1, "macTablesAgree": true, "chipCounts": {"0": {"l2Entries": 1}, "1": {"l2Entries": 1}},
+    "macsPresent": [{"vlan": 10, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4", "virtualPort": 2}]}}]})");
+    EXPECT_EQ(r.exitStatus(), 0) << road.name << KeldaHostTest::failures(r) << r.summaryTable();
+    EXPECT_TRUE(KeldaHostTest::said(r, road.notReady)) << road.name << r.summaryTable();
+    EXPECT_TRUE(KeldaHostTest::said(
+        r, "static MAC 00:1c:73:ff:00:01 VLAN 10 on Ethernet1/4: handed again, the agent answered 0"))
+        << road.name << r.summaryTable();
+  }
+}
