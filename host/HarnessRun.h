@@ -4,11 +4,12 @@
 // and chips the expectations use).
 //
 // A step kind is a file pair of steps/ (its record, which names its kind and its reader, and its player) and
-// an alternative of StepBody (Scenario.h), beside its pair's include: the step kinds' table and the kind list
-// of refusals are made from StepBody. An expectation kind is likewise a file pair of expectations/ (its
-// record, naming its key and its reader, and its check) and an alternative of ExpectationBody
-// (expectations/Expectations.h), beside its include. A new record is its pair and that line, and nothing
-// else grows (but the format's description, in Scenario.h's header and docs/scenarios.md).
+// two lines of Scenario.h: its pair's include, among the step headers in name order, and its alternative of
+// StepBody, whose order is the kinds' order: the step kinds' table and the kind list of refusals are made
+// from StepBody. An expectation kind is likewise a file pair of expectations/ (its record, naming its key and
+// its reader, and its check) and two lines of expectations/Expectations.h: its include, among the others in
+// name order, and its alternative of ExpectationBody. A new record is its pair and those two lines, and
+// nothing else grows (but the format's description, in Scenario.h's header and docs/scenarios.md).
 #pragma once
 
 #include <cstdint>

@@ -568,171 +568,42 @@ namespace KeldaL2 {
 
 // ---- by-name access ------------------------------------------------------------------------------------
 
-Qit::Ptr<Qit::GenericIf> KeldaMacSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                        Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                        bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0: {
-      auto const args = callArgs("fillCmdIntoBuf", op, i, v, {"buf"});
-      fillCmdIntoBuf(args[0]->valueAs<std::uint8_t*>());
-      return nullptr;
-    }
-    case 1: {
-      auto const args = callArgs("readRespFromBuf", op, i, v, {"buf"});
-      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
-      readRespFromBuf(args[0]->valueAs<std::uint8_t*>());
-      return nullptr;
-    }
-    case 2: {
-      auto const args = callArgs("isFailedAddrValid", op, i, v, {"failedAddr"});
-      return Qit::genericIfValue(isFailedAddrValid(args[0]->valueAs<std::uint32_t>()), c);
-    }
-    case 3: {
-      auto const args = callArgs("handleCmdError", op, i, v, {"failedAddr"});
-      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
-      handleCmdError(args[0]->valueAs<std::uint32_t>());
-      return nullptr;
-    }
-    case 4:
-      return readWrite<std::uint64_t>(
-          "transactionId", op, i, v, c, [&] { return transactionId_; },
-          [&](std::uint64_t t) { transactionIdIs(t); });
-    case 5:
-      return readWrite<Ozo::IndirectAccessMacCmdType>(
-          "cmdType", op, i, v, c, [&] { return cmdType_; },
-          [&](Ozo::IndirectAccessMacCmdType t) { cmdTypeIs(t); });
-    case 6:
-      return readWrite<int>(
-          "respType", op, i, v, c, [&] { return respType_; }, [&](int r) { respTypeIs(r); });
-    case 7:
-      return readWrite<std::uint32_t>(
-          "tblIndex", op, i, v, c, [&] { return tblIndex_; }, [&](std::uint32_t x) { tblIndexIs(x); });
-    case 8:
-      return readWrite<int>(
-          "errInfo", op, i, v, c, [&] { return errInfo_; }, [&](int e) { errInfoIs(e); });
-    case 9:
-      return readWrite<Ozo::MacProgramStatus>(
-          "cmdStatus", op, i, v, c, [&] { return cmdStatus_; },
-          [&](Ozo::MacProgramStatus s) { cmdStatusIs(s); });
-    case 10:
-      return readWrite<KeldaSchanMacProgrammerIf*>(
-          "programmer", op, i, v, c, [&] { return programmer(); },
-          [&](KeldaSchanMacProgrammerIf* p) { programmerIs(p); });
-    case 11:
-      return readWrite<std::uint64_t>(
-          "modId", op, i, v, c, [&] { return modId_; }, [&](std::uint64_t m) { modIdIs(m); });
-    case 12:
-      return readWrite<bool>(
-          "cmdSkipped", op, i, v, c, [&] { return cmdSkipped_; }, [&](bool s) { cmdSkippedIs(s); });
-    default:
-      return parentOp<KeldaCentral::ReadMemSchanCmd>(this, op, i, v, c);
-  }
-}
+KELDA_SCHAN_REFLECT_OP(KeldaMacSchanCmd, KELDA_MAC_SCHAN_CMD_FIELDS)
+KELDA_SCHAN_REFLECT_OP(KeldaMacAddSchanCmd, KELDA_MAC_ADD_SCHAN_CMD_FIELDS)
+KELDA_SCHAN_REFLECT_OP(KeldaMacDelSchanCmd, KELDA_MAC_DEL_SCHAN_CMD_FIELDS)
 
-Qit::Ptr<Qit::GenericIf> KeldaMacAddSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                           bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      callArgs("dwc_write", op, i, v, {});
-      return Qit::genericIfValue(dwc_write(), c);
-    case 1:
-      callArgs("dwc_read", op, i, v, {});
-      return Qit::genericIfValue(dwc_read(), c);
-    case 2:
-      callArgs("fapmask", op, i, v, {});
-      return Qit::genericIfValue(fapmask(), c);
-    case 3:
-      return constructorMember("macaddr", op, i, c, [&] { return fields_.mac; });
-    case 4:
-      return constructorMember("vlanId", op, i, c, [&] { return fields_.vlanId; });
-    case 5:
-      return constructorMember("entryType", op, i, c, [&] { return fields_.entryType; });
-    case 6:
-      return constructorMember("mcId", op, i, c, [&] { return fields_.mcId; });
-    case 7:
-      return constructorMember("classId", op, i, c, [&] { return fields_.classId; });
-    case 8:
-      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 9:
-      return constructorMember("portType", op, i, c, [&] { return fields_.portType; });
-    case 10:
-      return constructorMember("sp", op, i, c, [&] { return fields_.sp; });
-    case 11:
-      return constructorMember("lag", op, i, c, [&] { return fields_.lag; });
-    case 12:
-      return constructorMember("memId", op, i, c, [&] { return memId_; });
-    case 13:
-      return constructorMember("vxlInfo", op, i, c, [&] { return fields_.vxlInfo; });
-    default:
-      return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
-  }
-}
-
-Qit::Ptr<Qit::GenericIf> KeldaMacDelSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                           bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      callArgs("dwc_write", op, i, v, {});
-      return Qit::genericIfValue(dwc_write(), c);
-    case 1:
-      callArgs("dwc_read", op, i, v, {});
-      return Qit::genericIfValue(dwc_read(), c);
-    case 2:
-      callArgs("fapmask", op, i, v, {});
-      return Qit::genericIfValue(fapmask(), c);
-    case 3:
-      return constructorMember("macaddr", op, i, c, [&] { return macaddr_; });
-    case 4:
-      return constructorMember("vlanId", op, i, c, [&] { return vlanId_; });
-    case 5:
-      return constructorMember("entryType", op, i, c, [&] { return entryType_; });
-    case 6:
-      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 7:
-      return constructorMember("memId", op, i, c, [&] { return memId_; });
-    case 8:
-      return constructorMember("vxlInfo", op, i, c, [&] { return vxlInfo_; });
-    default:
-      return parentOp<KeldaMacSchanCmd>(this, op, i, v, c);
-  }
-}
-
-Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "KeldaMacSchanCmd", 1);
-  return keldaMacSchanCmdFactory(a.at<std::uint32_t>(0, "hver"));
+// The list constructors read their arguments in the list's order: a missing or ill-typed argument is reported
+// as the first one that is.
+Qit::Ptr<KeldaMacSchanCmd> KeldaMacSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  struct Arguments {
+    std::uint32_t hver;
+  };
+  return keldaMacSchanCmdFactory(Reflect::listArguments<KeldaMacSchanCmd, Arguments>(list).hver);
 }
 
 Qit::Ptr<KeldaMacAddSchanCmd> KeldaMacAddSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
-  Qit::Reflect::ListArgs const a(list, "KeldaMacAddSchanCmd", 12);
-  // Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
-  auto const hver = a.at<std::uint32_t>(0, "hver");
-  auto const macaddr = a.at<Nexo::EthAddr>(1, "macaddr");
-  auto const vlanId = a.at<std::uint32_t>(2, "vlanId");
-  auto const entryType = a.at<Bridging::EntryType>(3, "entryType");
-  auto const mcId = a.at<std::int64_t>(4, "mcId");
-  auto const classId = a.at<std::uint32_t>(5, "classId");
-  auto const cmdmask = a.at<SchanAccel::Fapmask>(6, "cmdmask");
-  auto const portType = a.at<PortType>(7, "portType");
-  auto const sp = a.at<KeldaCentral::KeldaPortId>(8, "sp");
-  auto const lag = a.at<KeldaCentral::KeldaLag>(9, "lag");
-  auto const memId = a.at<L2MemRegId>(10, "memId");
-  auto const vxlInfo = a.at<VxlanInfo>(11, "vxlInfo");
-  return keldaMacAddSchanCmdFactory(hver, macaddr, vlanId, entryType, mcId, classId, cmdmask, portType, sp,
-                                    lag, memId, vxlInfo);
+  struct Arguments {
+    std::uint32_t hver;
+    L2EntryFields fields;
+    SchanAccel::Fapmask cmdmask;
+    L2MemRegId memId;
+  };
+  auto const a = Reflect::listArguments<KeldaMacAddSchanCmd, Arguments>(list);
+  return keldaMacAddSchanCmdFactory(a.hver, a.fields, a.cmdmask, a.memId);
 }
 
 Qit::Ptr<KeldaMacDelSchanCmd> KeldaMacDelSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
-  Qit::Reflect::ListArgs const a(list, "KeldaMacDelSchanCmd", 7);
-  return std::apply(keldaMacDelSchanCmdFactory,
-                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<Nexo::EthAddr>(1, "macaddr"),
-                               a.at<std::uint32_t>(2, "vlanId"), a.at<Bridging::EntryType>(3, "entryType"),
-                               a.at<SchanAccel::Fapmask>(4, "cmdmask"), a.at<L2MemRegId>(5, "memId"),
-                               a.at<VxlanInfo>(6, "vxlInfo")});
+  struct Arguments {
+    std::uint32_t hver;
+    Nexo::EthAddr macaddr;
+    std::uint32_t vlanId;
+    Bridging::EntryType entryType;
+    SchanAccel::Fapmask cmdmask;
+    L2MemRegId memId;
+    VxlanInfo vxlInfo;
+  };
+  auto const a = Reflect::listArguments<KeldaMacDelSchanCmd, Arguments>(list);
+  return keldaMacDelSchanCmdFactory(a.hver, a.macaddr, a.vlanId, a.entryType, a.cmdmask, a.memId, a.vxlInfo);
 }
 
 }  // namespace KeldaL2

@@ -68,10 +68,26 @@ enum KeldaL2SchanRespType : int {
 // The error information of response type 15 that says the chip's L2 modification FIFO is full.
 inline constexpr int l2ErrInfoModFifoFull = 1;
 
+// The command's by-name members and list constructor arguments (schan/KeldaL2SchanReflect.h): the header
+// version, into the record its qitConstruct fills.
+#define KELDA_MAC_SCHAN_CMD_FIELDS(X)                                      \
+  X(argument, hver, std::uint32_t, hver)                                   \
+  X(operation, fillCmdIntoBuf, void(std::uint8_t*) const, "buf")           \
+  X(operation, readRespFromBuf, void(std::uint8_t*), "buf")                \
+  X(operation, isFailedAddrValid, bool(std::uint32_t) const, "failedAddr") \
+  X(operation, handleCmdError, void(std::uint32_t), "failedAddr")          \
+  X(readWrite, transactionId, std::uint64_t)                               \
+  X(readWrite, cmdType, Ozo::IndirectAccessMacCmdType)                     \
+  X(readWrite, respType, int)                                              \
+  X(readWrite, tblIndex, std::uint32_t)                                    \
+  X(readWrite, errInfo, int)                                               \
+  X(readWrite, cmdStatus, Ozo::MacProgramStatus)                           \
+  X(readWrite, programmer, KeldaSchanMacProgrammerIf*)                     \
+  X(readWrite, modId, std::uint64_t)                                       \
+  X(readWrite, cmdSkipped, bool)
+
 class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
-  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", "fillCmdIntoBuf",
-                      "readRespFromBuf", "isFailedAddrValid", "handleCmdError", "transactionId", "cmdType",
-                      "respType", "tblIndex", "errInfo", "cmdStatus", "programmer", "modId", "cmdSkipped")
+  KELDA_SCHAN_FIELDS(KeldaCentral::ReadMemSchanCmd, "KeldaL2::KeldaMacSchanCmd", KELDA_MAC_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -200,10 +216,27 @@ class KeldaMacSchanCmd : public KeldaCentral::ReadMemSchanCmd {
 // Made and dropped once per MAC insert and module, and a table download holds one per entry at once: cells
 // come from the class's blocks (Qit::BlockAlloc). Final, as the delete: what the programmer and the ring
 // call on a command of the exact type goes without the vtable.
+// The insert's by-name members and list constructor arguments: the header version and the constructor
+// members, into the record its qitConstruct fills (the entry's fields, chip mask and memory).
+#define KELDA_MAC_ADD_SCHAN_CMD_FIELDS(X)                          \
+  X(argument, hver, std::uint32_t, hver)                           \
+  X(computed, dwc_write, std::uint32_t)                            \
+  X(computed, dwc_read, std::uint32_t)                             \
+  X(computed, fapmask, SchanAccel::Fapmask)                        \
+  X(constructor, macaddr, Nexo::EthAddr, fields.mac)               \
+  X(constructor, vlanId, std::uint32_t, fields.vlanId)             \
+  X(constructor, entryType, Bridging::EntryType, fields.entryType) \
+  X(constructor, mcId, std::int64_t, fields.mcId)                  \
+  X(constructor, classId, std::uint32_t, fields.classId)           \
+  X(constructor, cmdmask, SchanAccel::Fapmask, cmdmask)            \
+  X(constructor, portType, PortType, fields.portType)              \
+  X(constructor, sp, KeldaCentral::KeldaPortId, fields.sp)         \
+  X(constructor, lag, KeldaCentral::KeldaLag, fields.lag)          \
+  X(constructor, memId, L2MemRegId, memId)                         \
+  X(constructor, vxlInfo, VxlanInfo, fields.vxlInfo)
+
 class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacAddSchanCmd> {
-  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", "dwc_write", "dwc_read", "fapmask",
-                      "macaddr", "vlanId", "entryType", "mcId", "classId", "cmdmask", "portType", "sp", "lag",
-                      "memId", "vxlInfo")
+  KELDA_SCHAN_FIELDS(KeldaMacSchanCmd, "KeldaL2::KeldaMacAddSchanCmd", KELDA_MAC_ADD_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacAddSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -253,9 +286,22 @@ class KeldaMacAddSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAllo
   L2MemRegId memId_;
 };
 
+// The delete's by-name members and list constructor arguments: the header version and the constructor
+// members, into the record its qitConstruct fills.
+#define KELDA_MAC_DEL_SCHAN_CMD_FIELDS(X)                   \
+  X(argument, hver, std::uint32_t, hver)                    \
+  X(computed, dwc_write, std::uint32_t)                     \
+  X(computed, dwc_read, std::uint32_t)                      \
+  X(computed, fapmask, SchanAccel::Fapmask)                 \
+  X(constructor, macaddr, Nexo::EthAddr, macaddr)           \
+  X(constructor, vlanId, std::uint32_t, vlanId)             \
+  X(constructor, entryType, Bridging::EntryType, entryType) \
+  X(constructor, cmdmask, SchanAccel::Fapmask, cmdmask)     \
+  X(constructor, memId, L2MemRegId, memId)                  \
+  X(constructor, vxlInfo, VxlanInfo, vxlInfo)
+
 class KeldaMacDelSchanCmd final : public KeldaMacSchanCmd, public Qit::BlockAlloc<KeldaMacDelSchanCmd> {
-  KELDA_SCHAN_REFLECT(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", "dwc_write", "dwc_read", "fapmask",
-                      "macaddr", "vlanId", "entryType", "cmdmask", "memId", "vxlInfo")
+  KELDA_SCHAN_FIELDS(KeldaMacSchanCmd, "KeldaL2::KeldaMacDelSchanCmd", KELDA_MAC_DEL_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacDelSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 

@@ -250,126 +250,23 @@ namespace KeldaL2 {
 
 // ---- by-name access ------------------------------------------------------------------------------------
 
-Qit::Ptr<Qit::GenericIf> ReadMemBulkSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                           Qit::GenericIf const* i, Qit::GenericIf const* v,
-                                                           bool c) {
-  using namespace Reflect;
-  auto const modifies = [c] {
-    if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+KELDA_SCHAN_REFLECT_OP(ReadMemBulkSchanCmd, KELDA_READ_MEM_BULK_SCHAN_CMD_FIELDS)
+KELDA_SCHAN_REFLECT_OP(KeldaMacTblReadSchanCmd, KELDA_MAC_TBL_READ_SCHAN_CMD_FIELDS)
+
+// The list constructors read their arguments in the list's order: a missing or ill-typed argument is reported
+// as the first one that is.
+Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  return readMemBulkSchanCmdFactory(Reflect::listArguments<ReadMemBulkSchanCmd, BulkReadFields>(list));
+}
+
+Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& list) {
+  struct Arguments {
+    std::uint32_t hver;
+    BulkReadFields fields;
+    KeldaSchanMacProgrammerIf* programmer;
   };
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      callArgs("dwc_write", op, i, v, {});
-      return Qit::genericIfValue(dwc_write(), c);
-    case 1:
-      callArgs("dwc_read", op, i, v, {});
-      return Qit::genericIfValue(dwc_read(), c);
-    case 2:
-      callArgs("fapmask", op, i, v, {});
-      return Qit::genericIfValue(fapmask(), c);
-    case 3: {
-      auto const args = callArgs("fillCmdIntoBuf", op, i, v, {"buf"});
-      fillCmdIntoBuf(args[0]->valueAs<std::uint8_t*>());
-      return nullptr;
-    }
-    case 4: {
-      auto const args = callArgs("isFailedAddrValid", op, i, v, {"failedAddr"});
-      return Qit::genericIfValue(isFailedAddrValid(args[0]->valueAs<std::uint32_t>()), c);
-    }
-    case 5: {
-      auto const args = callArgs("handleCmdError", op, i, v, {"failedAddr"});
-      modifies();
-      handleCmdError(args[0]->valueAs<std::uint32_t>());
-      return nullptr;
-    }
-    case 6: {
-      auto const args = callArgs("maybeSpawnCmdBatch", op, i, v, {"failedAddr"});
-      return targetIf(maybeSpawnCmdBatch(args[0]->valueAs<std::uint32_t>()), c);
-    }
-    case 7: {
-      auto const args = callArgs("enqueueSpawnedCmds", op, i, v, {"spawnedCmds"});
-      modifies();
-      enqueueSpawnedCmds(objectOf<KeldaCentral::SchanCmds>(args[0], "spawnedCmds"));
-      return nullptr;
-    }
-    case 8:
-      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 9:
-      return constructorMember("dmaAddr", op, i, c, [&] { return dmaAddr_; });
-    case 10:
-      return constructorMember("pos", op, i, c, [&] { return pos_; });
-    case 11:
-      return constructorMember("count", op, i, c, [&] { return count_; });
-    case 12:
-      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
-    case 13:
-      return constructorMember("memId", op, i, c, [&] { return memId_; });
-    case 14:
-      return constructorMember("modId", op, i, c, [&] { return modId_; });
-    case 15:
-      return constructorMember("dmabuf", op, i, c, [&] { return dmabuf_; });
-    case 16:
-      return constructorMember("schanAccelSm", op, i, c, [&] { return schanAccelSm_; });
-    case 17: {
-      auto const args = callArgs("clearReadMemBulkError", op, i, v, {"failedIndex"});
-      modifies();
-      clearReadMemBulkError(args[0]->valueAs<std::uint32_t>());
-      return nullptr;
-    }
-    case 18: {
-      auto const args = callArgs("getReadMemBulkSchanCmd", op, i, v, {"dmaAddr", "pos", "count"});
-      return targetIf(
-          getReadMemBulkSchanCmd(args[0]->valueAs<std::uint32_t>(), args[1]->valueAs<std::uint32_t>(),
-                                 args[2]->valueAs<std::uint32_t>()),
-          c);
-    }
-    default:
-      return parentOp<KeldaCentral::ReadMemBulkSchanCmd>(this, op, i, v, c);
-  }
-}
-
-Qit::Ptr<Qit::GenericIf> KeldaMacTblReadSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                               Qit::GenericIf const* i,
-                                                               Qit::GenericIf const* v, bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      return constructorMember("programmer", op, i, c, [&] { return programmer(); });
-    default:
-      return parentOp<ReadMemBulkSchanCmd>(this, op, i, v, c);
-  }
-}
-
-namespace {
-
-// The nine fields of a bulk read by name, from the list's item `first` on, read in the list's order (a
-// designated initializer runs in order): a missing or ill-typed argument is reported as the first one that
-// is.
-BulkReadFields bulkReadFieldsAt(Qit::Reflect::ListArgs const& a, std::size_t first) {
-  return {.cmdmask = a.at<SchanAccel::Fapmask>(first, "cmdmask"),
-          .dmaAddr = a.at<std::uint32_t>(first + 1, "dmaAddr"),
-          .pos = a.at<std::uint32_t>(first + 2, "pos"),
-          .count = a.at<std::uint32_t>(first + 3, "count"),
-          .chipModel = a.at<std::uint32_t>(first + 4, "chipModel"),
-          .memId = a.at<L2MemRegId>(first + 5, "memId"),
-          .modId = a.at<KeldaCentral::ModId>(first + 6, "modId"),
-          .dmabuf = a.at<std::uint8_t*>(first + 7, "dmabuf"),
-          .schanAccelSm = a.at<KeldaCentral::SchanAccelSmBase*>(first + 8, "schanAccelSm")};
-}
-
-}  // namespace
-
-Qit::Ptr<ReadMemBulkSchanCmd> ReadMemBulkSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "ReadMemBulkSchanCmd", 9);
-  return readMemBulkSchanCmdFactory(bulkReadFieldsAt(a, 0));
-}
-
-Qit::Ptr<KeldaMacTblReadSchanCmd> KeldaMacTblReadSchanCmd::qitConstruct(Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "KeldaMacTblReadSchanCmd", 11);
-  // Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
-  auto const hver = a.at<std::uint32_t>(0, "hver");
-  BulkReadFields const fields = bulkReadFieldsAt(a, 1);
-  return keldaMacTblReadSchanCmdFactory(hver, fields, a.at<KeldaSchanMacProgrammerIf*>(10, "programmer"));
+  auto const a = Reflect::listArguments<KeldaMacTblReadSchanCmd, Arguments>(list);
+  return keldaMacTblReadSchanCmdFactory(a.hver, a.fields, a.programmer);
 }
 
 }  // namespace KeldaL2

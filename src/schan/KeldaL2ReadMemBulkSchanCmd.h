@@ -49,12 +49,36 @@ struct BulkReadFields {
   KeldaCentral::SchanAccelSmBase* schanAccelSm = nullptr;
 };
 
+class ReadMemBulkSchanCmd;
+
+// The bulk read's by-name members and list constructor arguments (schan/KeldaL2SchanReflect.h): the
+// constructor members, into a BulkReadFields.
+#define KELDA_READ_MEM_BULK_SCHAN_CMD_FIELDS(X)                                                          \
+  X(computed, dwc_write, std::uint32_t)                                                                  \
+  X(computed, dwc_read, std::uint32_t)                                                                   \
+  X(computed, fapmask, SchanAccel::Fapmask)                                                              \
+  X(operation, fillCmdIntoBuf, void(std::uint8_t*) const, "buf")                                         \
+  X(operation, isFailedAddrValid, bool(std::uint32_t) const, "failedAddr")                               \
+  X(operation, handleCmdError, void(std::uint32_t), "failedAddr")                                        \
+  X(operation, maybeSpawnCmdBatch, Qit::Ptr<KeldaCentral::SchanCmds>(std::uint32_t) const, "failedAddr") \
+  X(operation, enqueueSpawnedCmds, void(Qit::Ptr<KeldaCentral::SchanCmds>), "spawnedCmds")               \
+  X(constructor, cmdmask, SchanAccel::Fapmask, cmdmask)                                                  \
+  X(constructor, dmaAddr, std::uint32_t, dmaAddr)                                                        \
+  X(constructor, pos, std::uint32_t, pos)                                                                \
+  X(constructor, count, std::uint32_t, count)                                                            \
+  X(constructor, chipModel, std::uint32_t, chipModel)                                                    \
+  X(constructor, memId, L2MemRegId, memId)                                                               \
+  X(constructor, modId, KeldaCentral::ModId, modId)                                                      \
+  X(constructor, dmabuf, std::uint8_t*, dmabuf)                                                          \
+  X(constructor, schanAccelSm, KeldaCentral::SchanAccelSmBase*, schanAccelSm)                            \
+  X(operation, clearReadMemBulkError, void(std::uint32_t), "failedIndex")                                \
+  X(operation, getReadMemBulkSchanCmd,                                                                   \
+    Qit::Ptr<ReadMemBulkSchanCmd>(std::uint32_t, std::uint32_t, std::uint32_t) const, "dmaAddr", "pos",  \
+    "count")
+
 class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
-  KELDA_SCHAN_REFLECT(KeldaCentral::ReadMemBulkSchanCmd, "KeldaL2::ReadMemBulkSchanCmd", "dwc_write",
-                      "dwc_read", "fapmask", "fillCmdIntoBuf", "isFailedAddrValid", "handleCmdError",
-                      "maybeSpawnCmdBatch", "enqueueSpawnedCmds", "cmdmask", "dmaAddr", "pos", "count",
-                      "chipModel", "memId", "modId", "dmabuf", "schanAccelSm", "clearReadMemBulkError",
-                      "getReadMemBulkSchanCmd")
+  KELDA_SCHAN_FIELDS(KeldaCentral::ReadMemBulkSchanCmd, "KeldaL2::ReadMemBulkSchanCmd",
+                     KELDA_READ_MEM_BULK_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<ReadMemBulkSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -115,8 +139,15 @@ class ReadMemBulkSchanCmd : public KeldaCentral::ReadMemBulkSchanCmd {
 };
 
 // The L2 table's bulk read: clears a failed entry through the module's MAC table programmer.
+// Its by-name member and list constructor arguments: the header version, the bulk read's, the programmer.
+#define KELDA_MAC_TBL_READ_SCHAN_CMD_FIELDS(X) \
+  X(argument, hver, std::uint32_t, hver)       \
+  X(parentArguments, fields)                   \
+  X(constructor, programmer, KeldaSchanMacProgrammerIf*, programmer)
+
 class KeldaMacTblReadSchanCmd : public ReadMemBulkSchanCmd {
-  KELDA_SCHAN_REFLECT(ReadMemBulkSchanCmd, "KeldaL2::KeldaMacTblReadSchanCmd", "programmer")
+  KELDA_SCHAN_FIELDS(ReadMemBulkSchanCmd, "KeldaL2::KeldaMacTblReadSchanCmd",
+                     KELDA_MAC_TBL_READ_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<KeldaMacTblReadSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 

@@ -16,11 +16,34 @@
 // whose parent is not reflected). A member that overrides a reflected parent's keeps the parent's id. The
 // member table (qitMembers) lists the parent's members, then the type's own, for its type record; list
 // construction (qitConstruct) reads its parameters with the framework's Qit::Reflect::ListArgs.
+//
+// A type may give its members as one field table (KELDA_SCHAN_FIELDS, below): one row per member in id
+// order, and among them the arguments of its list constructor in the constructor's order. The table makes
+// the name list, the operation switch (KELDA_SCHAN_REFLECT_OP, in the type's source file) and the reader of
+// the constructor's arguments. A member's accessor is the member function of its name (and, for a
+// read/write member, `<name>Is`); its rows:
+//
+//   X(operation, name, Sig, "param"...)  called with its parameters' names; Sig is its type as a caller's
+//                                        list gives the arguments, R(P...), with `const` where it changes
+//                                        nothing (otherwise a const interface refuses it after the argument
+//                                        list was checked). A Qit::Ptr<T> parameter is the object its value
+//                                        names, any other the value held; a Qit::Ptr<T> result is the
+//                                        interface on its target, a void one none, any other a value
+//   X(computed, name, Type)              an operation without arguments whose result is a Type
+//   X(readWrite, name, Type)             read, and set through nameIs
+//   X(constructor, name, Type, slot)     read only; also the constructor's next argument, put in `slot` of
+//                                        the record qitConstruct fills
+//   X(argument, name, Type, slot)        the constructor's next argument only, no member (`hver`)
+//   X(parentArguments, slot)             the parent's constructor arguments at this place, in `slot`
+// A Type is checked against what the accessor returns (a reference counts as its value).
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Qit/GenericIf.h"
@@ -147,7 +170,187 @@ Qit::Ptr<GenericIf> parentOp(Self* self, GenericIf::AttributeOp const& op, Gener
   }
 }
 
+// ---- Field tables ------------------------------------------------------------------------------------
+
+// An operation's type as its table row gives it: result, parameters, and whether it changes the object.
+template <class Sig>
+struct OperationSig;
+template <class R, class... P>
+struct OperationSig<R(P...)> {
+  using Result = R;
+  using Params = std::tuple<P...>;
+  static constexpr bool modifies = true;
+};
+template <class R, class... P>
+struct OperationSig<R(P...) const> : OperationSig<R(P...)> {
+  static constexpr bool modifies = false;
+};
+
+// One argument of a call as the operation takes it: the object a value names, or the value held.
+template <class P>
+P argumentAs(GenericIf const* arg, char const* param) {
+  if constexpr (Qit::IsPtr<P>::value)
+    return objectOf<typename Qit::IsPtr<P>::Pointee>(arg, param);
+  else
+    return arg->valueAs<P>();
+}
+
+// A call of an operation row: the argument list checked (callArgs), a const interface refused where the
+// operation changes the object, the arguments read in the list's order, then `call(self, args...)` (const
+// `self` for an operation that changes nothing) and its result handed back.
+template <class Sig, class Self, class Call>
+Qit::Ptr<GenericIf> operationRow(char const* name, std::vector<char const*> const& params,
+                                 GenericIf::AttributeOp const& op, GenericIf const* index,
+                                 GenericIf const* value, bool isConst, Self& self, Call const& call) {
+  using S = OperationSig<Sig>;
+  using R = typename S::Result;
+  auto const args = callArgs(name, op, index, value, params);
+  if constexpr (S::modifies) {
+    if (isConst) GenericIf::throwConstException("attempting to modify a const instance");
+  }
+  auto const run = [&]<class... P, std::size_t... k>(std::tuple<P...>*, std::index_sequence<k...>) -> R {
+    std::tuple<P...> read{argumentAs<P>(args[k], params[k])...};  // a braced list reads in order
+    static_assert(std::is_same_v<std::remove_cvref_t<decltype(call(self, std::get<k>(read)...))>, R>,
+                  "the operation returns another type than its row says");
+    if constexpr (S::modifies)
+      return call(self, std::get<k>(read)...);
+    else
+      return call(std::as_const(self), std::get<k>(read)...);
+  };
+  using Params = typename S::Params;
+  auto const result = [&]() -> R {
+    return run(static_cast<Params*>(nullptr), std::make_index_sequence<std::tuple_size_v<Params>>());
+  };
+  if constexpr (std::is_void_v<R>) {
+    result();
+    return nullptr;
+  } else if constexpr (Qit::IsPtr<R>::value) {
+    return targetIf(result(), isConst);
+  } else {
+    return Qit::genericIfValue(result(), isConst);
+  }
+}
+
+// A computed row: an operation without arguments.
+template <class Get>
+Qit::Ptr<GenericIf> computedRow(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                                GenericIf const* value, bool isConst, Get const& get) {
+  callArgs(name, op, index, value, {});
+  return Qit::genericIfValue(get(), isConst);
+}
+
+// The record a type's list constructor fills from `list`, by its table: more arguments than the table has
+// are the unknown-argument error naming the type's short name, a missing or ill-typed one the type error
+// naming the first such argument.
+template <class Type, class Record>
+Record listArguments(GenericIf::List const& list) {
+  Qit::Reflect::ListArgs const args(list, Qit::shortTypeName(Type::qitTypeName()), Type::qitArgCount);
+  Record record{};
+  std::size_t next = 0;
+  Type::qitReadArgs(args, next, record);
+  return record;
+}
+
 }  // namespace KeldaL2::Reflect
+
+// The rows' parts, by kind (the row macros of the table comment above).
+#define KELDA_SCHAN_ROW_(part, kind, ...) KELDA_SCHAN_##part##_##kind(__VA_ARGS__)
+// The member names.
+#define KELDA_SCHAN_NAME_(kind, ...) KELDA_SCHAN_ROW_(NAME, kind, __VA_ARGS__)
+#define KELDA_SCHAN_NAME_operation(name, ...) #name,
+#define KELDA_SCHAN_NAME_computed(name, Type) #name,
+#define KELDA_SCHAN_NAME_readWrite(name, Type) #name,
+#define KELDA_SCHAN_NAME_constructor(name, Type, slot) #name,
+#define KELDA_SCHAN_NAME_argument(name, Type, slot)
+#define KELDA_SCHAN_NAME_parentArguments(slot)
+// The members' positions (QitField::name), from 0.
+#define KELDA_SCHAN_ENUM_(kind, ...) KELDA_SCHAN_ROW_(ENUM, kind, __VA_ARGS__)
+#define KELDA_SCHAN_ENUM_operation(name, ...) name,
+#define KELDA_SCHAN_ENUM_computed(name, Type) name,
+#define KELDA_SCHAN_ENUM_readWrite(name, Type) name,
+#define KELDA_SCHAN_ENUM_constructor(name, Type, slot) name,
+#define KELDA_SCHAN_ENUM_argument(name, Type, slot)
+#define KELDA_SCHAN_ENUM_parentArguments(slot)
+// How many arguments the list constructor takes.
+#define KELDA_SCHAN_COUNT_(kind, ...) KELDA_SCHAN_ROW_(COUNT, kind, __VA_ARGS__)
+#define KELDA_SCHAN_COUNT_operation(name, ...)
+#define KELDA_SCHAN_COUNT_computed(name, Type)
+#define KELDA_SCHAN_COUNT_readWrite(name, Type)
+#define KELDA_SCHAN_COUNT_constructor(name, Type, slot) +1
+#define KELDA_SCHAN_COUNT_argument(name, Type, slot) +1
+#define KELDA_SCHAN_COUNT_parentArguments(slot) +qitReflectBase::qitArgCount
+// The list constructor's reading of its arguments into a record, in order.
+#define KELDA_SCHAN_READ_(kind, ...) KELDA_SCHAN_ROW_(READ, kind, __VA_ARGS__)
+#define KELDA_SCHAN_READ_operation(name, ...)
+#define KELDA_SCHAN_READ_computed(name, Type)
+#define KELDA_SCHAN_READ_readWrite(name, Type)
+#define KELDA_SCHAN_READ_constructor(name, Type, slot) qitRecord.slot = qitArgs.at<Type>(qitNext++, #name);
+#define KELDA_SCHAN_READ_argument(name, Type, slot) qitRecord.slot = qitArgs.at<Type>(qitNext++, #name);
+#define KELDA_SCHAN_READ_parentArguments(slot) qitReflectBase::qitReadArgs(qitArgs, qitNext, qitRecord.slot);
+// The operation switch's cases.
+#define KELDA_SCHAN_TYPE_CHECK_(name, Type)                                  \
+  static_assert(std::is_same_v<std::remove_cvref_t<decltype(name())>, Type>, \
+                "the accessor " #name " returns no " #Type)
+#define KELDA_SCHAN_CASE_(kind, ...) KELDA_SCHAN_ROW_(CASE, kind, __VA_ARGS__)
+#define KELDA_SCHAN_CASE_operation(name, Sig, ...)                    \
+  case QitField::name:                                                \
+    return ::KeldaL2::Reflect::operationRow<Sig>(                     \
+        #name, {__VA_ARGS__}, qitOp, qitIdx, qitVal, qitConst, *this, \
+        [](auto& qitSelf, auto&&... qitA) -> decltype(auto) {         \
+          return qitSelf.name(std::forward<decltype(qitA)>(qitA)...); \
+        });
+#define KELDA_SCHAN_CASE_computed(name, Type)                                                               \
+  case QitField::name: {                                                                                    \
+    KELDA_SCHAN_TYPE_CHECK_(name, Type);                                                                    \
+    return ::KeldaL2::Reflect::computedRow(#name, qitOp, qitIdx, qitVal, qitConst, [&] { return name(); }); \
+  }
+#define KELDA_SCHAN_CASE_readWrite(name, Type)                                                               \
+  case QitField::name: {                                                                                     \
+    KELDA_SCHAN_TYPE_CHECK_(name, Type);                                                                     \
+    return ::KeldaL2::Reflect::readWrite<Type>(                                                              \
+        #name, qitOp, qitIdx, qitVal, qitConst, [&] { return name(); }, [&](Type qitV) { name##Is(qitV); }); \
+  }
+#define KELDA_SCHAN_CASE_constructor(name, Type, slot)                                                    \
+  case QitField::name: {                                                                                  \
+    KELDA_SCHAN_TYPE_CHECK_(name, Type);                                                                  \
+    return ::KeldaL2::Reflect::constructorMember(#name, qitOp, qitIdx, qitConst, [&] { return name(); }); \
+  }
+#define KELDA_SCHAN_CASE_argument(name, Type, slot)
+#define KELDA_SCHAN_CASE_parentArguments(slot)
+
+// In a reflected type's class body: its framework name and its field table `LIST` (a macro of the rows
+// above): the member names, their positions, the list constructor's argument count (qitArgCount) and its
+// reader (qitReadArgs: the arguments from the list's item `qitNext` on into `qitRecord`).
+#define KELDA_SCHAN_FIELDS(Base, TypeName, LIST)                                         \
+  KELDA_SCHAN_REFLECT(Base, TypeName, LIST(KELDA_SCHAN_NAME_))                           \
+                                                                                         \
+ public:                                                                                 \
+  using qitReflectBase = Base;                                                           \
+  struct QitField {                                                                      \
+    enum : int { LIST(KELDA_SCHAN_ENUM_) };                                              \
+  };                                                                                     \
+  static constexpr std::size_t qitArgCount = 0 LIST(KELDA_SCHAN_COUNT_);                 \
+  template <class Record>                                                                \
+  static void qitReadArgs(::Qit::Reflect::ListArgs const& qitArgs, std::size_t& qitNext, \
+                          Record& qitRecord) {                                           \
+    (void)qitArgs;                                                                       \
+    (void)qitNext;                                                                       \
+    (void)qitRecord;                                                                     \
+    LIST(KELDA_SCHAN_READ_)                                                              \
+  }
+
+// In the type's source file: its qitReflectOp, a switch made from its field table `LIST`; a member the
+// table does not name goes to the parent's interface.
+#define KELDA_SCHAN_REFLECT_OP(Type, LIST)                                                          \
+  ::Qit::Ptr<::Qit::GenericIf> Type::qitReflectOp(::Qit::GenericIf::AttributeOp const& qitOp,       \
+                                                  ::Qit::GenericIf const* qitIdx,                   \
+                                                  ::Qit::GenericIf const* qitVal, bool qitConst) {  \
+    switch (qitOp.id - qitReflectFirst) {                                                           \
+      LIST(KELDA_SCHAN_CASE_)                                                                       \
+      default:                                                                                      \
+        return ::KeldaL2::Reflect::parentOp<qitReflectBase>(this, qitOp, qitIdx, qitVal, qitConst); \
+    }                                                                                               \
+  }
 
 // In a reflected type's class body: its framework name, its own members (names, in declaration order) and
 // the generic operations, implemented by the type's qitReflectOp.

@@ -164,8 +164,8 @@ class MacTblShadow : public MacTblShadowIf {
   std::uint32_t replacedModuleDeletions() const { return replacedModuleDeletions_; }
 
   // Entry updates and command completions.
-  // An add's values, by name: callers fill them with designated initializers. `sp` and `intfId` are read
-  // in place, so a record lives no longer than the call it is made for.
+  // An add's values, by name: callers fill them with designated initializers. Each is held by value (the
+  // port and the interface are a word or two each), so a record holds nothing of what it was filled from.
   struct AddValues {
     std::uint64_t bitmap;
     std::int32_t hwTblIndex;
@@ -173,7 +173,7 @@ class MacTblShadow : public MacTblShadowIf {
     std::uint32_t vlanId;
     Bridging::EntryType entryType;
     PortType portType;
-    KeldaCentral::KeldaPortId const& sp;
+    KeldaCentral::KeldaPortId sp;
     KeldaCentral::KeldaLag lag;
     VxlanInfo vxlInfo;
     std::int64_t mcId;
@@ -181,12 +181,13 @@ class MacTblShadow : public MacTblShadowIf {
     bool learned;
     bool pending;
     bool overwrite;
-    Nexo::IntfId const& intfId;
+    Nexo::IntfId intfId;
   };
-  // The add: stores the entry of (`macAddr`, `vlanId`) made from `values`, as the add's rules say.
-  // Inline up to the test of a repeat: the learn road writes each learned key twice, and with the shadow's
-  // traces off the second write (an overwrite that repeats the last add, see `repeatsLastAdd`) stores what
-  // the entry holds and ends here, without a call. Every other add is `storeEntry`.
+  // The add, the shadow's one public add: stores the entry of (`macAddr`, `vlanId`) made from `values`, as
+  // the add's rules say. Inline up to the test of a repeat: the learn road writes each learned key twice,
+  // and with the shadow's traces off the second write (an overwrite that repeats the last add, see
+  // `repeatsLastAdd`) stores what the entry holds and ends here, without a call. Every other add goes on
+  // to the private `storeEntry`.
   [[gnu::always_inline]] void addEntry(AddValues const& values) {
     if (values.overwrite && trace_.quietAt(Qit::TraceHandle::anyLevel)) {
       MacEntry const* const stored = tbl_->macEntryFind(
@@ -195,7 +196,8 @@ class MacTblShadow : public MacTblShadowIf {
     }
     storeEntry(values);
   }
-  // The same with the values in order: one call onto the record.
+  // The add's positional face, as the documented interface gives its parameters: one call onto the
+  // record above.
   [[gnu::always_inline]] void addEntry(std::uint64_t bitmap, std::int32_t hwTblIndex, Nexo::EthAddr macAddr,
                                        std::uint32_t vlanId, Bridging::EntryType entryType, PortType portType,
                                        KeldaCentral::KeldaPortId const& sp, KeldaCentral::KeldaLag lag,
@@ -205,8 +207,6 @@ class MacTblShadow : public MacTblShadowIf {
     addEntry(AddValues{bitmap, hwTblIndex, macAddr, vlanId, entryType, portType, sp, lag, vxlInfo, mcId,
                        classId, learned, pending, overwrite, intfId});
   }
-  // The add out of line, past the test of a repeat.
-  void storeEntry(AddValues const& values);
   void entryIs(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   void entryDel(Qit::Ptr<KeldaMacAddrCmd> const& keldaCmd) override;
   std::uint64_t getModBitmap(Bridging::MacVlanPair const& key) const;
@@ -313,12 +313,17 @@ class MacTblShadow : public MacTblShadowIf {
   bool viewSwitchingNeeded(Bridging::MacVlanPair const& key, Nexo::IntfId const& intf,
                            KeldaPortForm const* form) const;
   void invalidate(MacEntry& entry);
-  // The add itself, inlined into the public add and into the completion (`entryIs`), where the constants
-  // it is given leave out what a completion never does; `Quiet` for the copy run while the shadow's traces
-  // are off. Named as they are: a trace line starts with its function's name.
+  // The private steps of the add. The public add's road past its inline test of a repeat, out of line:
+  // the add itself without traces while the shadow's traces are off, else `addEntryTraced`.
+  void storeEntry(AddValues const& values);
+  // The add itself, which writes the add's trace lines: inlined into `storeEntry` and into the completion
+  // (`entryIs`), where the constants it is given leave out what a completion never does; `Quiet` for the
+  // copy run while the shadow's traces are off, which leaves the lines out. It keeps the public add's name
+  // because a trace line starts with its function's name.
   template <bool Quiet>
   [[gnu::always_inline]] inline void addEntry(AddValues const& values);
-  // The add while the shadow's traces are on (out of line: traces are rarely on).
+  // The add itself with its trace lines, while the shadow's traces are on (out of line and cold: traces
+  // are rarely on).
   [[gnu::noinline, gnu::cold]] void addEntryTraced(AddValues const& values);
   // Whether `key`, whose stored entry is `stored`, is filed under `intfId` in the flush indexes. An add files
   // the entry it stores under the interface it gives it; while neither the entries nor the indexes have
