@@ -72,15 +72,9 @@ void MulticastTblReadSchanCmds::handleCmdsResult() {
 
 // ---- the bulk-read command ----
 
-MulticastBulkReadSchanCmd::MulticastBulkReadSchanCmd(std::uint32_t hver, SchanAccel::Fapmask const& cmdmask,
-                                                     std::uint32_t dmaAddr, std::uint32_t pos,
-                                                     std::uint32_t count, std::uint32_t chipModel,
-                                                     L2MemRegId memId, KeldaCentral::ModId modId,
-                                                     std::uint8_t* dmabuf,
-                                                     KeldaCentral::SchanAccelSmBase* schanAccelSm,
+MulticastBulkReadSchanCmd::MulticastBulkReadSchanCmd(std::uint32_t hver, BulkReadFields const& fields,
                                                      McastChipProgrammerSchanIf* programmer)
-    : ReadMemBulkSchanCmd(cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm),
-      programmer_(programmer) {
+    : ReadMemBulkSchanCmd(fields), programmer_(programmer) {
   hverIs(hver);
 }
 
@@ -159,17 +153,7 @@ Qit::Ptr<Qit::GenericIf> MulticastTblReadSchanCmds::qitReflectOp(Qit::GenericIf:
   return engineBatchOp(this, op, i, v, c);
 }
 
-Qit::Ptr<Qit::GenericIf> MulticastBulkReadSchanCmd::qitReflectOp(Qit::GenericIf::AttributeOp const& op,
-                                                                 Qit::GenericIf const* i,
-                                                                 Qit::GenericIf const* v, bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-      return constructorMember("programmer", op, i, c, [&] { return programmer_; });
-    default:
-      return parentOp<ReadMemBulkSchanCmd>(this, op, i, v, c);
-  }
-}
+KELDA_SCHAN_REFLECT_OP(MulticastBulkReadSchanCmd, KELDA_MULTICAST_BULK_READ_SCHAN_CMD_FIELDS)
 
 Qit::Ptr<NonUcastSchanCmds> NonUcastSchanCmds::qitConstruct(Qit::GenericIf::List const& args) {
   return engineBatchFromList<NonUcastSchanCmds, &nonUcastSchanCmdsFactory>(args, "NonUcastSchanCmds");
@@ -181,17 +165,16 @@ Qit::Ptr<MulticastTblReadSchanCmds> MulticastTblReadSchanCmds::qitConstruct(
       args, "MulticastTblReadSchanCmds");
 }
 
+// Read in the list's order: a missing or ill-typed argument is reported as the first one that is.
 Qit::Ptr<MulticastBulkReadSchanCmd> MulticastBulkReadSchanCmd::qitConstruct(
     Qit::GenericIf::List const& args) {
-  Qit::Reflect::ListArgs const a(args, "MulticastBulkReadSchanCmd", 11);
-  return std::apply(
-      multicastBulkReadSchanCmdFactory,
-      std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<SchanAccel::Fapmask>(1, "cmdmask"),
-                 a.at<std::uint32_t>(2, "dmaAddr"), a.at<std::uint32_t>(3, "pos"),
-                 a.at<std::uint32_t>(4, "count"), a.at<std::uint32_t>(5, "chipModel"),
-                 a.at<L2MemRegId>(6, "memId"), a.at<KeldaCentral::ModId>(7, "modId"),
-                 a.at<std::uint8_t*>(8, "dmabuf"), a.at<KeldaCentral::SchanAccelSmBase*>(9, "schanAccelSm"),
-                 a.at<McastChipProgrammerSchanIf*>(10, "programmer")});
+  struct Arguments {
+    std::uint32_t hver;
+    BulkReadFields fields;
+    McastChipProgrammerSchanIf* programmer;
+  };
+  auto const a = Reflect::listArguments<MulticastBulkReadSchanCmd, Arguments>(args);
+  return new MulticastBulkReadSchanCmd(a.hver, a.fields, a.programmer);
 }
 
 }  // namespace KeldaL2

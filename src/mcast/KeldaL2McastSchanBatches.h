@@ -79,8 +79,16 @@ class MulticastTblReadSchanCmds : public KeldaL2SchanCmdsBase {
 
 // One slice of a bulk read of the L2MC table. A failed entry is not rewritten in the chip: it stays zero in
 // the shadow and the entries around it are read again.
+// Its by-name member and list constructor arguments (schan/KeldaL2SchanReflect.h): the header version, the
+// bulk read's, the programmer.
+#define KELDA_MULTICAST_BULK_READ_SCHAN_CMD_FIELDS(X) \
+  X(argument, hver, std::uint32_t, hver)              \
+  X(parentArguments, fields)                          \
+  X(constructor, programmer, McastChipProgrammerSchanIf*, programmer)
+
 class MulticastBulkReadSchanCmd : public ReadMemBulkSchanCmd {
-  KELDA_SCHAN_REFLECT(ReadMemBulkSchanCmd, "KeldaL2::MulticastBulkReadSchanCmd", "programmer")
+  KELDA_SCHAN_FIELDS(ReadMemBulkSchanCmd, "KeldaL2::MulticastBulkReadSchanCmd",
+                     KELDA_MULTICAST_BULK_READ_SCHAN_CMD_FIELDS)
   QIT_PLAIN_TYPE_RECORD()
   static Qit::Ptr<MulticastBulkReadSchanCmd> qitConstruct(Qit::GenericIf::List const& args);
 
@@ -89,6 +97,12 @@ class MulticastBulkReadSchanCmd : public ReadMemBulkSchanCmd {
                             std::uint32_t pos, std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId,
                             KeldaCentral::ModId modId, std::uint8_t* dmabuf,
                             KeldaCentral::SchanAccelSmBase* schanAccelSm,
+                            McastChipProgrammerSchanIf* programmer)
+      : MulticastBulkReadSchanCmd(
+            hver, BulkReadFields{cmdmask, dmaAddr, pos, count, chipModel, memId, modId, dmabuf, schanAccelSm},
+            programmer) {}
+  // The same with the bulk read's fields at once.
+  MulticastBulkReadSchanCmd(std::uint32_t hver, BulkReadFields const& fields,
                             McastChipProgrammerSchanIf* programmer);
 
   Qit::Ptr<ReadMemBulkSchanCmd> getReadMemBulkSchanCmd(std::uint32_t dmaAddr, std::uint32_t pos,

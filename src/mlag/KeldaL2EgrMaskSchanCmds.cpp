@@ -319,81 +319,10 @@ void notConst(bool isConst) {
   if (isConst) GenericIf::throwConstException("attempting to modify a const instance");
 }
 
-// A computed member: called with an empty argument list.
-template <class Get>
-Qit::Ptr<GenericIf> computed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* i,
-                             GenericIf const* v, bool c, Get const& get) {
-  Reflect::callArgs(name, op, i, v, {});
-  return Qit::genericIfValue(get(), c);
-}
-
-// The members both commands have first: their message and answer sizes and their chip mask.
-template <class Cmd>
-Qit::Ptr<GenericIf> sizesAndMask(Cmd const& cmd, int member, GenericIf::AttributeOp const& op,
-                                 GenericIf const* i, GenericIf const* v, bool c) {
-  switch (member) {
-    case 0:
-      return computed("dwc_write", op, i, v, c, [&] { return cmd.dwc_write(); });
-    case 1:
-      return computed("dwc_read", op, i, v, c, [&] { return cmd.dwc_read(); });
-    default:
-      return computed("fapmask", op, i, v, c, [&] { return cmd.fapmask(); });
-  }
-}
-
 }  // namespace
 
-Qit::Ptr<GenericIf> EgrMaskSchanCmd::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
-                                                  GenericIf const* v, bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-    case 1:
-    case 2:
-      return sizesAndMask(*this, op.id - qitReflectFirst, op, i, v, c);
-    case 3:
-      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
-    case 4:
-      return constructorMember("modId", op, i, c, [&] { return modId_; });
-    case 5:
-      return constructorMember("transactionId", op, i, c, [&] { return transactionId_; });
-    case 6:
-      return constructorMember("index", op, i, c, [&] { return index_; });
-    case 7:
-      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 8:
-      return constructorMember("mlagHelper", op, i, c, [&] { return mlagHelper_; });
-    case 9:
-      return readWrite<Kest::PerUnitBitmap>(
-          "bitmap", op, i, v, c, [&]() -> Kest::PerUnitBitmap const& { return bitmap_; },
-          [&](Kest::PerUnitBitmap const& b) { bitmapIs(b); });
-    default:
-      return parentOp<SchanAccel::SchanCmd>(this, op, i, v, c);
-  }
-}
-
-Qit::Ptr<GenericIf> EgrMaskBulkWriteSchanCmd::qitReflectOp(GenericIf::AttributeOp const& op,
-                                                           GenericIf const* i, GenericIf const* v, bool c) {
-  using namespace Reflect;
-  switch (op.id - qitReflectFirst) {
-    case 0:
-    case 1:
-    case 2:
-      return sizesAndMask(*this, op.id - qitReflectFirst, op, i, v, c);
-    case 3:
-      return constructorMember("chipModel", op, i, c, [&] { return chipModel_; });
-    case 4:
-      return constructorMember("cmdmask", op, i, c, [&] { return cmdmask_; });
-    case 5:
-      return constructorMember("pos", op, i, c, [&] { return pos_; });
-    case 6:
-      return constructorMember("dmaAddr", op, i, c, [&] { return dmaAddr_; });
-    case 7:
-      return constructorMember("count", op, i, c, [&] { return count_; });
-    default:
-      return parentOp<SchanAccel::SchanCmd>(this, op, i, v, c);
-  }
-}
+KELDA_SCHAN_REFLECT_OP(EgrMaskSchanCmd, KELDA_EGR_MASK_SCHAN_CMD_FIELDS)
+KELDA_SCHAN_REFLECT_OP(EgrMaskBulkWriteSchanCmd, KELDA_EGR_MASK_BULK_WRITE_SCHAN_CMD_FIELDS)
 
 Qit::Ptr<GenericIf> EgrMaskSchanCmds::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
                                                    GenericIf const* v, bool c) {
@@ -422,21 +351,34 @@ Qit::Ptr<GenericIf> EgrMaskCmdRingStatusSm::qitReflectOp(GenericIf::AttributeOp 
   }
 }
 
+// The commands' list constructors read their arguments in the list's order: a missing or ill-typed argument
+// is reported as the first one that is.
 Qit::Ptr<EgrMaskSchanCmd> EgrMaskSchanCmd::qitConstruct(GenericIf::List const& list) {
-  Qit::Reflect::ListArgs const a(list, "EgrMaskSchanCmd", 7);
-  return std::apply(egrMaskSchanCmdFactory,
-                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<KeldaCentral::KeldaModel>(1, "chipModel"),
-                               a.at<KeldaCentral::ModId>(2, "modId"), a.at<std::uint32_t>(3, "transactionId"),
-                               a.at<std::uint32_t>(4, "index"), a.at<SchanAccel::Fapmask>(5, "cmdmask"),
-                               a.at<MlagHelper*>(6, "mlagHelper")});
+  struct Arguments {
+    std::uint32_t hver;
+    KeldaCentral::KeldaModel chipModel;
+    KeldaCentral::ModId modId;
+    std::uint32_t transactionId;
+    std::uint32_t index;
+    SchanAccel::Fapmask cmdmask;
+    MlagHelper* mlagHelper;
+  };
+  auto const a = Reflect::listArguments<EgrMaskSchanCmd, Arguments>(list);
+  return egrMaskSchanCmdFactory(a.hver, a.chipModel, a.modId, a.transactionId, a.index, a.cmdmask,
+                                a.mlagHelper);
 }
 
 Qit::Ptr<EgrMaskBulkWriteSchanCmd> EgrMaskBulkWriteSchanCmd::qitConstruct(GenericIf::List const& list) {
-  Qit::Reflect::ListArgs const a(list, "EgrMaskBulkWriteSchanCmd", 6);
-  return std::apply(egrMaskBulkWriteSchanCmdFactory,
-                    std::tuple{a.at<std::uint32_t>(0, "hver"), a.at<KeldaCentral::KeldaModel>(1, "chipModel"),
-                               a.at<SchanAccel::Fapmask>(2, "cmdmask"), a.at<std::uint32_t>(3, "pos"),
-                               a.at<std::uint32_t>(4, "dmaAddr"), a.at<std::uint32_t>(5, "count")});
+  struct Arguments {
+    std::uint32_t hver;
+    KeldaCentral::KeldaModel chipModel;
+    SchanAccel::Fapmask cmdmask;
+    std::uint32_t pos;
+    std::uint32_t dmaAddr;
+    std::uint32_t count;
+  };
+  auto const a = Reflect::listArguments<EgrMaskBulkWriteSchanCmd, Arguments>(list);
+  return egrMaskBulkWriteSchanCmdFactory(a.hver, a.chipModel, a.cmdmask, a.pos, a.dmaAddr, a.count);
 }
 
 Qit::Ptr<EgrMaskSchanCmds> EgrMaskSchanCmds::qitConstruct(GenericIf::List const& list) {

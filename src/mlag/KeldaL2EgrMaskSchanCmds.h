@@ -52,9 +52,23 @@ L2MemRegParam const& egressMaskRecord(KeldaCentral::KeldaModel chipModel);
 // Entries one bulk write command moves.
 inline constexpr std::uint32_t egrMaskBulkRun = 2048;
 
+// The command's by-name members and list constructor arguments (schan/KeldaL2SchanReflect.h): the header
+// version and the constructor members, into the record its qitConstruct fills.
+#define KELDA_EGR_MASK_SCHAN_CMD_FIELDS(X)                       \
+  X(argument, hver, std::uint32_t, hver)                         \
+  X(computed, dwc_write, std::uint32_t)                          \
+  X(computed, dwc_read, std::uint32_t)                           \
+  X(computed, fapmask, SchanAccel::Fapmask)                      \
+  X(constructor, chipModel, KeldaCentral::KeldaModel, chipModel) \
+  X(constructor, modId, KeldaCentral::ModId, modId)              \
+  X(constructor, transactionId, std::uint32_t, transactionId)    \
+  X(constructor, index, std::uint32_t, index)                    \
+  X(constructor, cmdmask, SchanAccel::Fapmask, cmdmask)          \
+  X(constructor, mlagHelper, MlagHelper*, mlagHelper)            \
+  X(readWrite, bitmap, Kest::PerUnitBitmap)
+
 class EgrMaskSchanCmd : public SchanAccel::SchanCmd {
-  KELDA_SCHAN_REFLECT(SchanAccel::SchanCmd, "KeldaL2::EgrMaskSchanCmd", "dwc_write", "dwc_read", "fapmask",
-                      "chipModel", "modId", "transactionId", "index", "cmdmask", "mlagHelper", "bitmap")
+  KELDA_SCHAN_FIELDS(SchanAccel::SchanCmd, "KeldaL2::EgrMaskSchanCmd", KELDA_EGR_MASK_SCHAN_CMD_FIELDS)
 
  public:
   QIT_PLAIN_TYPE_RECORD()
@@ -89,9 +103,22 @@ class EgrMaskSchanCmd : public SchanAccel::SchanCmd {
   mutable Kest::PerUnitBitmap bitmap_;
 };
 
+// The bulk write's by-name members and list constructor arguments: the header version and the constructor
+// members, into the record its qitConstruct fills.
+#define KELDA_EGR_MASK_BULK_WRITE_SCHAN_CMD_FIELDS(X)            \
+  X(argument, hver, std::uint32_t, hver)                         \
+  X(computed, dwc_write, std::uint32_t)                          \
+  X(computed, dwc_read, std::uint32_t)                           \
+  X(computed, fapmask, SchanAccel::Fapmask)                      \
+  X(constructor, chipModel, KeldaCentral::KeldaModel, chipModel) \
+  X(constructor, cmdmask, SchanAccel::Fapmask, cmdmask)          \
+  X(constructor, pos, std::uint32_t, pos)                        \
+  X(constructor, dmaAddr, std::uint32_t, dmaAddr)                \
+  X(constructor, count, std::uint32_t, count)
+
 class EgrMaskBulkWriteSchanCmd : public SchanAccel::SchanCmd {
-  KELDA_SCHAN_REFLECT(SchanAccel::SchanCmd, "KeldaL2::EgrMaskBulkWriteSchanCmd", "dwc_write", "dwc_read",
-                      "fapmask", "chipModel", "cmdmask", "pos", "dmaAddr", "count")
+  KELDA_SCHAN_FIELDS(SchanAccel::SchanCmd, "KeldaL2::EgrMaskBulkWriteSchanCmd",
+                     KELDA_EGR_MASK_BULK_WRITE_SCHAN_CMD_FIELDS)
 
  public:
   QIT_PLAIN_TYPE_RECORD()

@@ -11,6 +11,8 @@
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "Qit/Reference.h"
+#include "mcast/KeldaL2McastSchanBatches.h"
+#include "mlag/KeldaL2EgrMaskSchanCmds.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2MacSchanCmd.h"
 #include "schan/KeldaL2ReadMemBulkSchanCmd.h"
@@ -165,7 +167,8 @@ std::string outcome(std::function<Qit::Ptr<GenericIf>()> const& f) {
   }
 }
 
-// Every S-channel command's members by name: each field read (and a read/write one set and read again), each
+// Every S-channel command's members by name (the MAC insert and delete, the bulk reads, the egress mask
+// writes): each field read (and a read/write one set and read again), each
 // operation called, and the errors of each kind of member, on a command built in code and on one made from a
 // list of its constructor's arguments.
 TEST_F(ReflectTest, TheSchanCommandsFieldsByName) {
@@ -216,6 +219,22 @@ TEST_F(ReflectTest, TheSchanCommandsFieldsByName) {
                        val<std::uint32_t>(0x2000), val<std::uint32_t>(0), val<std::uint32_t>(16),
                        val<std::uint32_t>(7), val(KeldaL2::l2Entry), val(KeldaCentral::ModId(1)),
                        val(image.data()), val(noAccel), val(noProgrammer)}));
+  KeldaL2::McastChipProgrammerSchanIf* const noMcastProgrammer = nullptr;
+  auto const mcastRead = Qit::QitType::newInstance(
+      "KeldaL2::MulticastBulkReadSchanCmd",
+      GenericIf::List({val<std::uint32_t>(4), val(SchanAccel::Fapmask(std::uint64_t(8))),
+                       val<std::uint32_t>(0x2000), val<std::uint32_t>(0), val<std::uint32_t>(16),
+                       val<std::uint32_t>(7), val(KeldaL2::l2Entry), val(KeldaCentral::ModId(1)),
+                       val(image.data()), val(noAccel), val(noMcastProgrammer)}));
+  auto const egrMask = Qit::QitType::newInstance(
+      "KeldaL2::EgrMaskSchanCmd",
+      GenericIf::List({val<std::uint32_t>(0), val<std::uint32_t>(2), val(KeldaCentral::ModId(1)),
+                       val<std::uint32_t>(7), val<std::uint32_t>(263), val(SchanAccel::Fapmask(2)),
+                       val(static_cast<KeldaL2::MlagHelper*>(nullptr))}));
+  auto const egrMaskBulk = Qit::QitType::newInstance(
+      "KeldaL2::EgrMaskBulkWriteSchanCmd",
+      GenericIf::List({val<std::uint32_t>(0), val<std::uint32_t>(2), val(SchanAccel::Fapmask(8)),
+                       val<std::uint32_t>(2048), val<std::uint32_t>(0x1000), val<std::uint32_t>(512)}));
   auto const constAdd = Qit::genericIf(addCmd, true);
   auto const constBulk = Qit::genericIf(bulkCmd, true);
 
@@ -336,6 +355,27 @@ TEST_F(ReflectTest, TheSchanCommandsFieldsByName) {
       {madeTblRead, "count", read, none, "= 16"},
       {madeTblRead, "modId", read, none, "= 1"},
       {madeTblRead, "programmer", read, none, "= PN7KeldaL225KeldaSchanMacProgrammerIfE"},
+      {mcastRead, "programmer", read, none, "= PN7KeldaL226McastChipProgrammerSchanIfE"},
+      {mcastRead, "dmaAddr", read, none, "= 8192"},
+      {mcastRead, "programmer", write, val(noMcastProgrammer),
+       "operation 128 not supported by attribute programmer"},
+      {egrMask, "dwc_write", callWith, list(), "= 6"},
+      {egrMask, "chipModel", read, none, "= 2"},
+      {egrMask, "modId", read, none, "= 1"},
+      {egrMask, "transactionId", read, none, "= 7"},
+      {egrMask, "index", read, none, "= 263"},
+      {egrMask, "cmdmask", read, none, "= {1}"},
+      {egrMask, "mlagHelper", read, none, "= PN7KeldaL210MlagHelperE"},
+      {egrMask, "index", write, val<std::uint32_t>(1), "operation 128 not supported by attribute index"},
+      {egrMask, "bitmap", write, none, "type mismatch: bitmap"},
+      {egrMaskBulk, "dwc_write", callWith, list(), "= 5"},
+      {egrMaskBulk, "dwc_read", callWith, list(), "= 0"},
+      {egrMaskBulk, "fapmask", callWith, list({val(1)}), "unexpected argument for fapmask"},
+      {egrMaskBulk, "chipModel", read, none, "= 2"},
+      {egrMaskBulk, "cmdmask", read, none, "= {3}"},
+      {egrMaskBulk, "pos", read, none, "= 2048"},
+      {egrMaskBulk, "dmaAddr", read, none, "= 4096"},
+      {egrMaskBulk, "count", read, none, "= 512"},
   };
   for (Case const& c : cases) {
     std::string const got = outcome([&] {
@@ -403,6 +443,19 @@ TEST_F(ReflectTest, TheSchanCommandsFromArgumentLists) {
                           val(SchanAccel::Fapmask(std::uint64_t(2))),
                           val(KeldaL2::l2Entry),
                           val(KeldaL2::VxlanInfo(1, 2))};
+  KeldaL2::McastChipProgrammerSchanIf* const noMcastProgrammer = nullptr;
+  Items mcastReadItems = tblReadItems;
+  mcastReadItems.back() = val(noMcastProgrammer);
+  Items const egrMaskItems = {val<std::uint32_t>(0),
+                              val<std::uint32_t>(2),
+                              val(KeldaCentral::ModId(1)),
+                              val<std::uint32_t>(7),
+                              val<std::uint32_t>(263),
+                              val(SchanAccel::Fapmask(2)),
+                              val(static_cast<KeldaL2::MlagHelper*>(nullptr))};
+  Items const egrMaskBulkItems = {val<std::uint32_t>(0),       val<std::uint32_t>(2),
+                                  val(SchanAccel::Fapmask(8)), val<std::uint32_t>(2048),
+                                  val<std::uint32_t>(0x1000),  val<std::uint32_t>(2048)};
   struct Case {
     char const* type;
     Items items;
@@ -434,6 +487,19 @@ TEST_F(ReflectTest, TheSchanCommandsFromArgumentLists) {
       {"KeldaL2::KeldaMacTblReadSchanCmd", cut(tblReadItems, 10), "type mismatch: programmer"},
       {"KeldaL2::KeldaMacTblReadSchanCmd", more(tblReadItems),
        "unexpected argument for KeldaMacTblReadSchanCmd"},
+      {"KeldaL2::MulticastBulkReadSchanCmd", mcastReadItems, "made"},
+      {"KeldaL2::MulticastBulkReadSchanCmd", tblReadItems, "type mismatch: programmer"},
+      {"KeldaL2::MulticastBulkReadSchanCmd", with(mcastReadItems, 4, val(1)), "type mismatch: count"},
+      {"KeldaL2::MulticastBulkReadSchanCmd", more(mcastReadItems),
+       "unexpected argument for MulticastBulkReadSchanCmd"},
+      {"KeldaL2::EgrMaskSchanCmd", egrMaskItems, "made"},
+      {"KeldaL2::EgrMaskSchanCmd", with(egrMaskItems, 2, val(1)), "type mismatch: modId"},
+      {"KeldaL2::EgrMaskSchanCmd", cut(egrMaskItems, 6), "type mismatch: mlagHelper"},
+      {"KeldaL2::EgrMaskSchanCmd", more(egrMaskItems), "unexpected argument for EgrMaskSchanCmd"},
+      {"KeldaL2::EgrMaskBulkWriteSchanCmd", egrMaskBulkItems, "made"},
+      {"KeldaL2::EgrMaskBulkWriteSchanCmd", with(egrMaskBulkItems, 1, val(2)), "type mismatch: chipModel"},
+      {"KeldaL2::EgrMaskBulkWriteSchanCmd", more(egrMaskBulkItems),
+       "unexpected argument for EgrMaskBulkWriteSchanCmd"},
   };
   for (Case const& c : cases) {
     std::string got = "made";
