@@ -112,6 +112,12 @@ Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(
                                        schanAccelSm, programmer);
 }
 
+Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(std::uint32_t hver,
+                                                                     BulkReadFields const& fields,
+                                                                     McastChipProgrammerSchanIf* programmer) {
+  return new MulticastBulkReadSchanCmd(hver, fields, programmer);
+}
+
 // ---- by-name access ----
 
 namespace {
@@ -174,7 +180,7 @@ Qit::Ptr<MulticastBulkReadSchanCmd> MulticastBulkReadSchanCmd::qitConstruct(
     McastChipProgrammerSchanIf* programmer;
   };
   auto const a = Reflect::listArguments<MulticastBulkReadSchanCmd, Arguments>(args);
-  return new MulticastBulkReadSchanCmd(a.hver, a.fields, a.programmer);
+  return multicastBulkReadSchanCmdFactory(a.hver, a.fields, a.programmer);
 }
 
 }  // namespace KeldaL2

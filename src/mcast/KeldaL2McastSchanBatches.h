@@ -123,5 +123,9 @@ Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(
     std::uint32_t count, std::uint32_t chipModel, L2MemRegId memId, KeldaCentral::ModId modId,
     std::uint8_t* dmabuf, KeldaCentral::SchanAccelSmBase* schanAccelSm,
     McastChipProgrammerSchanIf* programmer);
+// The same with the bulk read's fields at once.
+Qit::Ptr<MulticastBulkReadSchanCmd> multicastBulkReadSchanCmdFactory(std::uint32_t hver,
+                                                                     BulkReadFields const& fields,
+                                                                     McastChipProgrammerSchanIf* programmer);
 
 }  // namespace KeldaL2
