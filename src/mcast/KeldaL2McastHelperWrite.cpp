@@ -3,6 +3,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/ActivityManager.h"
@@ -101,6 +102,16 @@ void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& gro
          group->hardwareShadow().stringValue().c_str());
   Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroupIs(id);
   pending->hwBitmapIs(group);
+  // Every module's operation is recorded before any is sent: a module whose write fails at once (its
+  // coprocessor detached) may give the group up while it is sent, and the group must then still wait for
+  // the modules after it; were it complete, their completions would find no pending group and their
+  // shadow entries would stay unconfirmed.
+  struct Send {
+    KeldaCentral::ModId modId;
+    Qit::U64 tid;
+    Qit::Ptr<SingleChipBitmap const> bmp;
+  };
+  std::vector<Send> sends;
   for (auto it = mcastChipProgrammerIteratorConst(); it; ++it) {
     Qit::Ptr<McastChipProgrammer> const p = it.value();
     KeldaCentral::ModId const m = it.key();
@@ -119,7 +130,12 @@ void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& gro
       continue;
     }
     pending->pendingOperationIs(SchanMcastGroupPendingOperation(m, tid, bmp));
-    addPendingOperation(m, tid, id, bmp);
+    sends.push_back(Send{m, tid, bmp});
+  }
+  for (Send const& s : sends) {
+    // A module cleaned up meanwhile (its operation dropped) is not sent to.
+    if (!(pending->pendingOperation(s.modId).transactionId() == s.tid)) continue;
+    addPendingOperation(s.modId, s.tid, id, s.bmp);
   }
   if (!pendingMcastGroup(id)) return;  // completed meanwhile, through the reactors
   if (pending->pendingOperationSize() == 0)

@@ -56,6 +56,8 @@ struct Row {
   char const* during;
   int hold;
   char const* logged = nullptr;
+  char const* otherFaults = nullptr;  // the other chip's "faults" value, armed with the row's
+  int after = 5;                      // seconds played once the fault is lifted, before learning
 };
 
 // The switch's configuration: what writes every command-ring table (VLAN translation both ways, VXLAN's
@@ -120,8 +122,12 @@ std::string chip(int module, char const* faults) {
 }
 
 std::string chips(Row const& row, bool armed, bool both) {
-  std::string out = "[" + chip(0, armed && row.module == 0 ? row.faults : nullptr);
-  if (both) out += ", " + chip(1, armed && row.module == 1 ? row.faults : nullptr);
+  auto const faultsOf = [&](int module) {
+    if (!armed) return static_cast<char const*>(nullptr);
+    return row.module == module ? row.faults : row.otherFaults;
+  };
+  std::string out = "[" + chip(0, faultsOf(0));
+  if (both) out += ", " + chip(1, faultsOf(1));
   return out + "]";
 }
 
@@ -146,7 +152,9 @@ std::vector<std::string> faultAndAfter(Row const& row, bool learnedOnChip1, bool
   if (row.during[0] != '\0') steps.push_back(row.during);
   steps.push_back(advance(row.hold));
   steps.push_back(R"({"faults": {"module": )" + std::to_string(row.module) + R"(, "clear": true}})");
-  steps.push_back(advance(5));
+  if (row.otherFaults)
+    steps.push_back(R"({"faults": {"module": )" + std::to_string(1 - row.module) + R"(, "clear": true}})");
+  steps.push_back(advance(row.after));
   steps.push_back(kLearnAfter);
   steps.push_back(advance(5));
   std::string present = macs("00:1c:73:00:a0:0", 4) + ", " + macs("00:1c:73:00:c0:0", 4);
@@ -216,6 +224,11 @@ constexpr char const* kLost = R"({"lostCompletions": 3})";
 constexpr char const* kFifoEnable = R"({"errors": [{"register": "l2FifoEnableReg"}]})";
 constexpr char const* kFifoEnableFailed = "KELDAL2_L2_FIFO_ENABLE_READ_FAILED";
 
+// Chip 0's coprocessor detached while the groups are first written: each write to it fails at once and is
+// given up, while chip 1's write of the same group is still to be made; chip 1's shadow must hold what it
+// was written, through the minute's re-posts.
+constexpr char const* kMcastWriteFailed = "KELDAL2_MCAST_WRITE_FAILED";
+
 TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   Row const rows[] = {
@@ -240,6 +253,12 @@ TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
       {Start::warm, 0, "10 failed messages", R"({"errorNext": 10})", "", 10},
       {Start::warm, 0, "300 failed messages", R"({"errorNext": 300})", "", 30},
       {Start::warmRestart, 1, "300 failed messages", R"({"errorNext": 300})", "", 30},
+      {Start::cold, 0, "detached as the groups are written", kDetached, "", 5, kMcastWriteFailed, nullptr,
+       600},
+      {Start::warm, 0, "detached as the groups are written", kDetached, "", 5, kMcastWriteFailed, nullptr,
+       600},
+      {Start::cold, 0, "detached as the groups are written, chip 1 failing 200 messages", kDetached, "", 5,
+       kMcastWriteFailed, R"({"errorNext": 200})", 600},
   };
   for (Row const& row : rows) {
     SCOPED_TRACE(std::string(startName(row.start)) + ", chip " + std::to_string(row.module) + " " +
