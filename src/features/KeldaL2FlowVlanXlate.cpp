@@ -152,7 +152,16 @@ OzoTypes::TableAddStatus FlowVlanXlate::addMapping(Nexo::IntfId const& intfId, B
     KELDA_FLOW_TRACE(5, "  doAddEgressVlanMapping"
                             << "Mapping already exists");
     // A translation of the key that failed is no translation on the chips: the flow stays failed.
-    return failed() ? OzoTypes::tableAddHwFailure : OzoTypes::tableAddSuccess;
+    if (failed()) return OzoTypes::tableAddHwFailure;
+    // One that sends the key's frames out in another VLAN than the flow's leaves the flow without effect:
+    // the flow fails for as long as it holds the key (it is not looked at again when the key frees).
+    Qit::U16 const held = egrPortVlanXlateStatusDir()->egrPortVlanXlateStatus(key).outVlanId();
+    if (held != newVlan.value()) {
+      KELDA_FLOW_TRACE(5, "  doAddEgressVlanMapping"
+                              << "Mapping of another output VLAN " << held << " holds the key");
+      return OzoTypes::tableAddHwFailure;
+    }
+    return OzoTypes::tableAddSuccess;
   }
   if (!egrPortVlanXlateConfigDir()) return OzoTypes::tableAddSuccess;
   egrPortVlanXlateConfigDir()->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(key, newVlan, false));

@@ -7,7 +7,9 @@
 // {(interface, VLAN) -> new VLAN} into the agent's egress configuration collection, shared with switchport
 // VLAN mapping and sub-interfaces, unless a translation of that key exists; the egress VLAN translation
 // manager programs it inside the write, and the status it writes gives the flow's code: 1 (programmed, not
-// yet programmed, or already translated) or 9 (the egress status reads a failure). A removed rule removes
+// yet programmed, or already translated to the flow's own new VLAN) or 9 (the egress status reads a
+// failure, or another translation of the key sends its frames out in another VLAN: the flow has no effect
+// while that translation holds the key, and is not looked at again when it goes). A removed rule removes
 // the translation and the flow's status.
 //
 // Each flow removes only a translation it wrote itself (`written`): a key that another feature or flow
@@ -86,7 +88,8 @@ class FlowVlanXlate : public Qit::Entity {
   // Wipes every flow status, then applies every rule.
   void doInit();
   void handleFlowEntry(Qit::String8 const& name);
-  // 0, or 2 when the egress status of (intfId, oldVlan) reads a programming failure.
+  // 0, or 2 when the egress status of (intfId, oldVlan) reads a programming failure or, found there
+  // before the write, another output VLAN than `newVlan`.
   OzoTypes::TableAddStatus doAddEgressVlanMapping(Nexo::IntfId const& intfId, Bridging::VlanId oldVlan,
                                                   Bridging::VlanId newVlan);
   void doDelEgressVlanMapping(Nexo::IntfId const& intfId, Bridging::VlanId oldVlan);

@@ -61,8 +61,9 @@ TEST(FeatureScenario, aSubInterfaceMapsItsTagOnTheParentsChipsAndGoesWithItsReco
 }
 
 // A flow's rule on a port of its own is programmed and goes with its record; a rule on the key of a
-// switchport egress mapping answers programmed, and its removal leaves the mapping's translation on the
-// chip: a flooded frame still leaves the port in the mapping's VLAN.
+// switchport egress mapping fails (9) when it asks for another VLAN than the mapping's, again when
+// notified again, and is programmed (1) when it asks for the mapping's own; the removal of either leaves
+// the mapping's translation on the chip: a flooded frame still leaves the port in the mapping's VLAN.
 TEST(FeatureScenario, aFlowRuleRemovedOverASwitchportMappingOfTheSameKeyLeavesTheMapping) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   std::string const text = std::string("{") + kTwoChips + R"(,
@@ -71,10 +72,13 @@ TEST(FeatureScenario, aFlowRuleRemovedOverASwitchportMappingOfTheSameKeyLeavesTh
   {"advance": 1},
   {"vlanMapping": {"interface": "Ethernet1/5", "vlan": 30, "to": 20, "direction": "egress", "answer": 0}},
   {"flowRule": {"name": "own", "interface": "Ethernet1/6", "vlan": 30, "newVlan": 40, "status": 1}},
-  {"flowRule": {"name": "over", "interface": "Ethernet1/5", "vlan": 30, "newVlan": 50, "status": 1}},
+  {"flowRule": {"name": "over", "interface": "Ethernet1/5", "vlan": 30, "newVlan": 50, "status": 9}},
+  {"flowRule": {"name": "over", "interface": "Ethernet1/5", "vlan": 30, "newVlan": 50, "status": 9}},
+  {"flowRule": {"name": "same", "interface": "Ethernet1/5", "vlan": 30, "newVlan": 20, "status": 1}},
   {"advance": 1},
   {"expect": {"tablesAgree": ["egrVlanXlate"], "chipCounts": {"1": {"egrVlanXlateEntries": 2}}}},
   {"removeFlowRule": {"name": "over"}},
+  {"removeFlowRule": {"name": "same"}},
   {"removeFlowRule": {"name": "own"}},
   {"advance": 1},
   {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0d:00:01"}},
@@ -84,7 +88,7 @@ TEST(FeatureScenario, aFlowRuleRemovedOverASwitchportMappingOfTheSameKeyLeavesTh
   KeldaHost::RunResult const r = KeldaHostTest::play(text);
   EXPECT_EQ(r.exitStatus(), 1) << failures(r);
   ASSERT_EQ(r.failures.size(), 1u) << failures(r);
-  EXPECT_TRUE(has(r.failures, "steps[12].removeFlowRule: no flow rule own to remove")) << failures(r);
+  EXPECT_TRUE(has(r.failures, "steps[15].removeFlowRule: no flow rule own to remove")) << failures(r);
   EXPECT_TRUE(has(
       lines(r),
       "flooded in VLAN 30 out of 3 port(s) (Ethernet0/2, Ethernet1/5, Ethernet1/6), Ethernet1/5 in VLAN 20"))

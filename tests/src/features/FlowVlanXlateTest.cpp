@@ -93,12 +93,16 @@ TEST(FlowVlanXlate, theCodeFollowsTheEgressStatusOfTheKey) {
     bool failing, late, switchportFirst;
     KeldaL2::FxL2VlanXlateStatusCode code;
     Qit::U16 out;
+    Qit::U16 switchportOut = 77;  // the output VLAN of the switchport mapping written first
   };
   Row const rows[] = {
       {"programmed", false, false, false, KeldaL2::fxStatusProgrammed, 30},
       {"not programmed yet", false, true, false, KeldaL2::fxStatusProgrammed, 30},
       {"programming failed: the configuration stays", true, false, false, KeldaL2::fxStatusHwError, 30},
-      {"switchport mapping there: left as it is", false, false, true, KeldaL2::fxStatusProgrammed, 77},
+      {"switchport mapping of another output there: left as it is, the flow fails", false, false, true,
+       KeldaL2::fxStatusHwError, 77},
+      {"switchport mapping of the flow's own output there", false, false, true, KeldaL2::fxStatusProgrammed,
+       30, 30},
       {"switchport mapping failed there: the flow fails too", true, false, true, KeldaL2::fxStatusHwError,
        77},
   };
@@ -108,7 +112,8 @@ TEST(FlowVlanXlate, theCodeFollowsTheEgressStatusOfTheKey) {
     if (r.failing) w.manager->failing.insert(10);
     if (r.late) w.manager->late.insert(10);
     if (r.switchportFirst)
-      w.egrConfig->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(PortVlanKey(eth3, 10), 77, false));
+      w.egrConfig->egrPortVlanXlateConfigIs(
+          EgrPortVlanXlateConfig(PortVlanKey(eth3, 10), r.switchportOut, false));
     w.sm->initializedIs(true);
     w.rule("f1", eth3, 10, 30);
     EXPECT_EQ(w.code("f1"), r.code);
@@ -119,8 +124,24 @@ TEST(FlowVlanXlate, theCodeFollowsTheEgressStatusOfTheKey) {
     // Removed: a translation the flow wrote goes, another writer's stays.
     w.rules->fxL2VlanXlateCfgDel("f1");
     EXPECT_FALSE(w.statuses->fxL2VlanXlateStHas("f1"));
-    EXPECT_EQ(w.out(eth3, 10), r.switchportFirst ? 77 : 0);
+    EXPECT_EQ(w.out(eth3, 10), r.switchportFirst ? r.switchportOut : 0);
   }
+}
+
+// A flow failed over another writer's translation is not looked at again when that translation goes: it
+// stays failed and writes nothing until its rule is notified again.
+TEST(FlowVlanXlate, aFlowFailedOverAnotherOutputIsNotReevaluatedWhenTheKeyFrees) {
+  World w;
+  w.sm->initializedIs(true);
+  w.egrConfig->egrPortVlanXlateConfigIs(EgrPortVlanXlateConfig(PortVlanKey(eth3, 10), 77, false));
+  w.rule("f1", eth3, 10, 30);
+  ASSERT_EQ(w.code("f1"), KeldaL2::fxStatusHwError);
+  w.egrConfig->egrPortVlanXlateConfigDel(PortVlanKey(eth3, 10));
+  EXPECT_EQ(w.code("f1"), KeldaL2::fxStatusHwError);
+  EXPECT_EQ(w.out(eth3, 10), 0);
+  w.rules->fxL2VlanXlateCfgNotify("f1");
+  EXPECT_EQ(w.code("f1"), KeldaL2::fxStatusProgrammed);
+  EXPECT_EQ(w.out(eth3, 10), 30);
 }
 
 TEST(FlowVlanXlate, aFlowMovesAndRewritesOnlyTheTranslationItWrote) {
@@ -134,9 +155,10 @@ TEST(FlowVlanXlate, aFlowMovesAndRewritesOnlyTheTranslationItWrote) {
   EXPECT_EQ(w.out(eth4, 10), 40);
   EXPECT_EQ(w.statuses->fxL2VlanXlateSt("f1").intfId(), eth4);
 
-  // Two flows on one key: the second finds the first's translation, and only the first's removal takes it.
+  // Two flows on one key: the second finds the first's translation (of another output VLAN: it fails),
+  // and only the first's removal takes it.
   w.rule("f2", eth4, 10, 50);
-  EXPECT_EQ(w.code("f2"), KeldaL2::fxStatusProgrammed);
+  EXPECT_EQ(w.code("f2"), KeldaL2::fxStatusHwError);
   EXPECT_EQ(w.out(eth4, 10), 40);
   w.rules->fxL2VlanXlateCfgDel("f2");
   EXPECT_EQ(w.out(eth4, 10), 40);

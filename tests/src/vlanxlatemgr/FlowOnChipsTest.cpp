@@ -57,11 +57,12 @@ TEST(FlowOnChips, aRuleIsProgrammedOnTheChipAndLeavesAnotherWritersTranslation) 
   w.ring.run();
   EXPECT_TRUE(w.chipEntry(key("Ethernet3/3", 10)).empty());
 
-  // A switchport mapping on the key: the flow answers 1 and its removal leaves the mapping on the chip.
+  // A switchport mapping of another VLAN on the key: the flow answers 9 (its VLAN is not what leaves the
+  // port) and its removal leaves the mapping on the chip.
   w.translate("Ethernet3/4", 10, 77);
   w.ring.run();
   w.rule("f2", "Ethernet3/4", 10, 30);
-  EXPECT_EQ(w.code("f2"), KeldaL2::fxStatusProgrammed);
+  EXPECT_EQ(w.code("f2"), KeldaL2::fxStatusHwError);
   w.rules->fxL2VlanXlateCfgDel("f2");
   w.ring.run();
   std::vector<std::uint32_t> const kept = w.chipEntry(key("Ethernet3/4", 10));
