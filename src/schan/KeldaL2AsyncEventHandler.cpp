@@ -1,6 +1,7 @@
 #include "schan/KeldaL2AsyncEventHandler.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "Qit/ActivityManager.h"
 #include "Qit/Entity.h"
@@ -123,7 +124,26 @@ Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::fileDescIs(Qit::Name const& n
   return fileDescNew(name);
 }
 
+namespace {
+
+// The machines watching an intake's FIFO descriptor, by the intake's anchor.
+std::map<void const*, KeldaL2EventQueueSm const*>& fifoWatchers() {
+  static std::map<void const*, KeldaL2EventQueueSm const*> watchers;
+  return watchers;
+}
+
+}  // namespace
+
+bool KeldaL2EventQueueSm::fifoWatched(L2ModFifoIntakeIf const* helper) {
+  return helper != nullptr && fifoWatchers().count(helper->completionAnchor().ptr()) != 0;
+}
+
 Qit::Ptr<Qit::FileDescriptor> KeldaL2EventQueueSm::fileDescDel() {
+  if (watched_ != nullptr) {
+    auto const it = fifoWatchers().find(watched_);
+    if (it != fifoWatchers().end() && it->second == this) fifoWatchers().erase(it);
+    watched_ = nullptr;
+  }
   Qit::Ptr<Qit::FileDescriptor> old = std::move(fileDesc_);
   if (old) {
     old->notifyOnReadableIs(false);
@@ -141,6 +161,8 @@ void KeldaL2EventQueueSm::hwInit() {
     QTRACE(trace(), 0, "KeldaL2EventQueueSm::hwInit no FIFO intake: no descriptor");
     return;
   }
+  watched_ = helper_.ptr();
+  fifoWatchers()[watched_] = this;
   attachFifo(helper);
   fileDesc_->notifyOnReadableIs(true);
   callbackSmIs(L2CallbackSmIs(fileDesc_, helper));

@@ -119,6 +119,10 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
     if (sm != callbackSm_) callbackSm_ = sm;
   }
 
+  // Whether a machine of the process watches the FIFO descriptor of this intake: from its hwInit until its
+  // descriptor object is removed (fileDescDel, its destruction). The loop takes one watcher a descriptor.
+  static bool fifoWatched(L2ModFifoIntakeIf const* helper);
+
   // Asks the intake for the FIFO descriptor again (the retry timer's handler).
   void handleFifoOpenRetry();
   bool fifoOpenRetryArmed() const { return fifoOpenRetry_.timeMin() != Qit::infinity; }
@@ -151,6 +155,8 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void attachFifo(L2ModFifoIntakeIf* helper);
 
   Qit::Ptr<L2ModFifoIntakeIf::Anchor> helper_;
+  // The intake (its anchor) whose descriptor this machine watches, in the process's one record of them.
+  L2ModFifoIntakeIf::Anchor const* watched_ = nullptr;
   FifoOpenRetry fifoOpenRetry_{this};
   Qit::Ptr<Qit::PtrInterface const> vxlanL2State_;
   Qit::Ptr<Qit::FileDescriptor> fileDesc_;

@@ -434,14 +434,14 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(NAMED_OP, newVfiModeFlushSm, NewVfiModeFlushSm, ("vfiModeVfpPortStatus", "macAddrSmHelper"),            \
     ::Qit::Ptr<::KeldaCentral::VfiModeVfpPortStatus const>, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)  \
   A(OPERATION, vfiModeFlushSmDel, VfiModeFlushSmDel)                                                        \
-  A(SCALAR, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                  \
+  A(PROPERTY, vxlanVtiStatusSm, VxlanVtiStatusSm, ::Qit::Ptr<::KeldaL2::VxlanVtiStatusSmIf>)                \
   A(NAMED_OP, vxlanVtiStatusSmIs, VxlanVtiStatusSmIs,                                                       \
     KELDAL2_NAMED_INPUTS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS))                                               \
   A(NAMED_OP, newVxlanVtiStatusSm, NewVxlanVtiStatusSm,                                                     \
     KELDAL2_NAMED_INPUTS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS))                                               \
   A(OPERATION, vxlanVtiStatusSmDel, VxlanVtiStatusSmDel)                                                    \
   A(SCALAR, fabricStatus, FabricStatus, ::Qit::Ptr<::Interface::FabricIntfStatusDir const>)                 \
-  A(SCALAR, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                    \
+  A(PROPERTY, vxlanHelperVniSm, VxlanHelperVniSm, ::Qit::Ptr<::OzoHelper::OzoHelperVniSm>)                  \
   A(NAMED_OP, vxlanHelperVniSmIs, VxlanHelperVniSmIs,                                                       \
     ("config", "status", "vlanRoutingStatus", "vfiForwarding", "bridgingConfig", "nativeVlanList"),         \
     ::Qit::Ptr<::OzoHelper::OzoHelperVniConfig const>, ::Qit::Ptr<::OzoHelper::OzoHelperVniStatus>,         \
@@ -813,8 +813,9 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<McastMacAddrSm> mcastMacAddrSmDel();
   // The chip event queue machine over the common data, the event queue and the port status directory, given
   // the MAC helper's FIFO intake and the MAC table and initialized; the caller gives it the VXLAN L2 state
-  // and sets it running. The FIFO has one descriptor: the builder refuses while a machine is held (the
-  // name-in-use error "eventQueueSm"), and the remover also takes the removed machine off the descriptor.
+  // and sets it running. The FIFO has one descriptor: the builder refuses while a machine is held, or while
+  // any other machine still watches the descriptor (the name-in-use error "eventQueueSm"), and the remover
+  // also takes the removed machine off the descriptor.
   Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmIs();
   Qit::Ptr<KeldaL2EventQueueSm> newEventQueueSm();
   Qit::Ptr<KeldaL2EventQueueSm> eventQueueSmDel();
@@ -857,6 +858,15 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   Qit::Ptr<UnicastFeatureSmIf> vxlanSwitchIntfSmIs(Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList);
   Qit::Ptr<UnicastFeatureSmIf> newVxlanSwitchIntfSm(Qit::Ptr<NativeVlanTrunkPortList> const& nativeVlanList);
   Qit::Ptr<UnicastFeatureSmIf> vxlanSwitchIntfSmDel();
+  // The VTI status machine and the VNI bridging helper the agent holds. The VXLAN L2 control machine keeps
+  // plain pointers to both: while the held L2 machine was made over one of them (or was stored by its
+  // plain setter, so that what it points at is not known), that one is neither replaced nor removed (by
+  // its setter, by name, by its remover or by a builder that makes another) but refused with the
+  // name-in-use error; the L2 machine is to be taken out first, as the agent's destruction does.
+  Qit::Ptr<VxlanVtiStatusSmIf> const& vxlanVtiStatusSm() const { return vxlanVtiStatusSm_; }
+  void vxlanVtiStatusSmIs(Qit::Ptr<VxlanVtiStatusSmIf> const& sm);
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> const& vxlanHelperVniSm() const { return vxlanHelperVniSm_; }
+  void vxlanHelperVniSmIs(Qit::Ptr<OzoHelper::OzoHelperVniSm> const& sm);
   // The removers of the VTEP and VNI helpers (taken out and detached from the agent) and of the VTI status
   // machine (taken out switched off); each returns what it held.
   Qit::Ptr<VxlanHelperVtep> helperVtepDel();
@@ -1239,6 +1249,11 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   bool readyToInitL2xSms_ = false;
   bool readyToInitVxlanSms_ = false;
   KeldaL2Agent* l2Agent_ = nullptr;
+  Qit::Ptr<VxlanVtiStatusSmIf> vxlanVtiStatusSm_;
+  Qit::Ptr<OzoHelper::OzoHelperVniSm> vxlanHelperVniSm_;
+  // Whether the held VXLAN L2 control machine may point at `p` (see vxlanVtiStatusSmIs); `name` names the
+  // attribute in the error.
+  void refuseWhileVxlanL2SmPointsAt(void const* p, char const* name) const;
   std::unique_ptr<Topology::Library::LocalIntfFilter> topoLibIntfFilter_;
 
   // What a held manager was made with: `made` is the object `xIs` stored, `args` its inputs. A manager the

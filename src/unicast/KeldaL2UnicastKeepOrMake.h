@@ -6,7 +6,8 @@
 #include "common/KeldaL2KeepOrMake.h"
 
 // `keepOrMakeX(args)` and `xDel()` of the agent's helper `x` of type M, made by `makeX(args)` from ArgsT and
-// remembered in `xMadeFrom_`.
+// remembered in `xMadeFrom_`, which is forgotten only once the attribute is cleared (a setter that refuses
+// leaves both as they were).
 #define KELDA_UNICAST_KEEP_OR_MAKE(M, x, X, ArgsT, reactor)              \
   Qit::Ptr<M> UnicastAgent::keepOrMake##X(ArgsT const& args) {           \
     return ::KeldaL2::KeepOrMake::keepOrMake(                            \
@@ -24,7 +25,8 @@
         reactor);                                                        \
   }                                                                      \
   Qit::Ptr<M> UnicastAgent::x##Del() {                                   \
-    x##MadeFrom_ = {};                                                   \
-    return ::KeldaL2::KeepOrMake::takeOut(                               \
+    Qit::Ptr<M> const qitHeld = ::KeldaL2::KeepOrMake::takeOut(          \
         x(), [this](Qit::Ptr<M> const& none) { x##Is(none); }, reactor); \
+    x##MadeFrom_ = {};                                                   \
+    return qitHeld;                                                      \
   }

@@ -428,10 +428,13 @@ Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::eventQueueSmIs() {
       [this](Qit::Ptr<KeldaL2EventQueueSm> const& made) { eventQueueSmIs(made); }, [this] { keptCounted(); });
 }
 
-// The chips' L2 modification FIFO is one descriptor, which the held machine watches: a second machine over
-// the same intake would watch it twice, so none is built while one is held.
+// The chips' L2 modification FIFO is one descriptor, which one machine watches: a second machine over the
+// same intake would watch it twice, so none is built while one is held, nor while another machine (one
+// built by name and kept by its caller) still watches it.
 Qit::Ptr<KeldaL2EventQueueSm> UnicastAgent::newEventQueueSm() {
   if (eventQueueSm()) Qit::throwNameInUseException("eventQueueSm");
+  if (macAddrSmHelper() && KeldaL2EventQueueSm::fifoWatched(macAddrSmHelper()->l2ModFifoIntake().ptr()))
+    Qit::throwNameInUseException("eventQueueSm: another machine watches the FIFO descriptor");
   Qit::Ptr<KeldaL2EventQueueSm> const sm =
       KeldaL2EventQueueSmIs(Qit::Ptr<Qit::PtrInterface const>(fcsd().ptr()), eventQueue(),
                             Qit::Ptr<Qit::PtrInterface const>(portStatusDir().ptr()));
@@ -718,15 +721,47 @@ Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::makeVxlanHelperVniSm(VxlanHelp
 KELDA_UNICAST_KEEP_OR_MAKE(OzoHelper::OzoHelperVniSm, vxlanHelperVniSm, VxlanHelperVniSm,
                            VxlanHelperVniSmArgs, true)
 
+void UnicastAgent::refuseWhileVxlanL2SmPointsAt(void const* p, char const* name) const {
+  if (!p || !vxlanL2Sm()) return;
+  if (vxlanL2SmMadeFrom_.made == vxlanL2Sm().ptr()) {
+    VxlanL2SmArgs const& a = vxlanL2SmMadeFrom_.args;
+    if (static_cast<void const*>(a.vxlanVtiStatusSm) != p &&
+        static_cast<void const*>(a.vxlanHelperVniSm) != p)
+      return;
+  }
+  Qit::throwNameInUseException(std::string(name) + ": in use by vxlanL2Sm");
+}
+
+void UnicastAgent::vxlanVtiStatusSmIs(Qit::Ptr<VxlanVtiStatusSmIf> const& sm) {
+  if (sm == vxlanVtiStatusSm_) return;
+  refuseWhileVxlanL2SmPointsAt(vxlanVtiStatusSm_.ptr(), "vxlanVtiStatusSm");
+  vxlanVtiStatusSm_ = sm;
+  qitChanged();
+}
+
+void UnicastAgent::vxlanHelperVniSmIs(Qit::Ptr<OzoHelper::OzoHelperVniSm> const& sm) {
+  if (sm == vxlanHelperVniSm_) return;
+  refuseWhileVxlanL2SmPointsAt(vxlanHelperVniSm_.ptr(), "vxlanHelperVniSm");
+  vxlanHelperVniSm_ = sm;
+  qitChanged();
+}
+
 Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::vxlanHelperVniSmIs(
     Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
     Qit::Ptr<OzoHelper::OzoHelperVniStatus> const& status,
     Qit::Ptr<KeldaL3::VlanRoutingStatus const> const& vlanRoutingStatus, Qit::U32 vfiForwarding,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig,
     Qit::Ptr<NativeVlanTrunkPortList const> const& nativeVlanList) {
-  return keepOrMakeVxlanHelperVniSm({config, status, vlanRoutingStatus, vfiForwarding,
-                                     Qit::Ptr<Qit::PtrInterface const>(bridgingConfig.ptr()),
-                                     nativeVlanList});
+  VxlanHelperVniSmArgs const args{config,
+                                  status,
+                                  vlanRoutingStatus,
+                                  vfiForwarding,
+                                  Qit::Ptr<Qit::PtrInterface const>(bridgingConfig.ptr()),
+                                  nativeVlanList};
+  // One that would replace a helper the L2 machine points at is refused before it is made.
+  if (!vxlanHelperVniSmMadeFrom_.keeps(vxlanHelperVniSm().ptr(), args))
+    refuseWhileVxlanL2SmPointsAt(vxlanHelperVniSm().ptr(), "vxlanHelperVniSm");
+  return keepOrMakeVxlanHelperVniSm(args);
 }
 Qit::Ptr<OzoHelper::OzoHelperVniSm> UnicastAgent::newVxlanHelperVniSm(
     Qit::Ptr<OzoHelper::OzoHelperVniConfig const> const& config,
@@ -762,6 +797,9 @@ Qit::Ptr<VxlanHelperVtep> UnicastAgent::newHelperVtep(KELDAL2_INPUT_PARAMS(KELDA
 Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmIs(
     KELDAL2_INPUT_PARAMS(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)) {
   VxlanVtiStatusSmArgs const args{KELDAL2_INPUT_NAMES(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)};
+  // One that would replace a machine the L2 machine points at is refused before it is made.
+  if (!vxlanVtiStatusSmMadeFrom_.keeps(vxlanVtiStatusSm().ptr(), args))
+    refuseWhileVxlanL2SmPointsAt(vxlanVtiStatusSm().ptr(), "vxlanVtiStatusSm");
   return keepOrMakeRemembered(
       vxlanVtiStatusSm(), vxlanVtiStatusSmMadeFrom_, args,
       [&] { return newVxlanVtiStatusSm(KELDAL2_INPUT_NAMES(KELDAL2_VXLAN_VTI_STATUS_SM_INPUTS)); },
@@ -788,11 +826,13 @@ Qit::Ptr<OzoHelper::OzoHelperVni> UnicastAgent::helperVniDel() {
   if (held) Qit::AttrOps::setParent(held.ptr(), nullptr);
   return held;
 }
+// What it was made from is forgotten once it is taken out (a refused removal leaves both).
 Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
-  vxlanVtiStatusSmMadeFrom_ = {};
-  return KeepOrMake::takeOut(
+  Qit::Ptr<VxlanVtiStatusSmIf> const held = KeepOrMake::takeOut(
       vxlanVtiStatusSm(), [this](Qit::Ptr<VxlanVtiStatusSmIf> const& none) { vxlanVtiStatusSmIs(none); },
       true);
+  vxlanVtiStatusSmMadeFrom_ = {};
+  return held;
 }
 
 // Made through the installed factory (null while none is installed, or when it makes none), then given the
