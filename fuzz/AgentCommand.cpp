@@ -88,20 +88,10 @@ Session* session = nullptr;
 
 }  // namespace
 
-// libFuzzer's leak check runs an input again whenever it allocated more than it freed, which every input
-// of a session does (the agent lives on): each command would be played twice and the session's growth
-// taken for a leak. The check is off unless the command line asks for it ("-detect_leaks=1").
+// Every input of a session grows it (the agent lives on): the leak check is off unless asked for.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FuzzPlay::setUp("agentcmd");
-  for (int i = 1; i < *argc; ++i)
-    if (std::string((*argv)[i]).rfind("-detect_leaks=", 0) == 0) return 0;
-  static std::vector<char*> args;
-  args.assign(*argv, *argv + *argc);
-  static char noLeakCheck[] = "-detect_leaks=0";
-  args.push_back(noLeakCheck);
-  args.push_back(nullptr);
-  *argc += 1;
-  *argv = args.data();
+  FuzzPlay::leakCheckOffUnlessAsked(argc, argv);
   return 0;
 }
 

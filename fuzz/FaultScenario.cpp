@@ -302,8 +302,11 @@ bool compared(KeldaHost::RunResult const& result) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// Each input is a whole run (two, on a warm start) whose leftovers stay with the process: the leak check,
+// which would play it again, is off unless asked for, so that the run's time goes to new inputs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FuzzPlay::setUp("faults");
+  FuzzPlay::leakCheckOffUnlessAsked(argc, argv);
   return 0;
 }
 

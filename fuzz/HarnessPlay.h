@@ -24,6 +24,23 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// libFuzzer's leak check plays an input again whenever it allocated more than it freed, which an input
+// played on the whole agent does (what a run leaves to the process: its registered types, log and trace
+// handles, the loop's timers, the agent a session keeps): every input would be played twice and that
+// growth taken for a leak. For LLVMFuzzerInitialize: the check is turned off ("-detect_leaks=0" added to
+// the command line) unless the command line asks for it ("-detect_leaks=...").
+inline void leakCheckOffUnlessAsked(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::string((*argv)[i]).rfind("-detect_leaks=", 0) == 0) return;
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  static char noLeakCheck[] = "-detect_leaks=0";
+  args.push_back(noLeakCheck);
+  args.push_back(nullptr);
+  *argc += 1;
+  *argv = args.data();
+}
+
 // Every table a `tablesAgree` expectation can name, and the same as a JSON list.
 inline constexpr char const* kAgreeTables[] = {"vlanXlate", "egrVlanXlate", "sourceVp", "vfi",
                                                "egrVfi",    "ingVtap",      "egrVtap",  "egrMask"};
