@@ -145,6 +145,9 @@ TEST(UnicastVxlanInUse, theHelpersTheL2MachinePointsAtAreNeitherReplacedNorRemov
       {"the VTI status machine's remover", "vxlanVtiStatusSmDel", Op::read, none, vtiInUse},
       {"the VTI status machine set to none", "vxlanVtiStatusSm", Op::set,
        v(Qit::Ptr<KeldaL2::VxlanVtiStatusSmIf>()), vtiInUse},
+      {"the VTI status machine made again", "vxlanVtiStatusSmIs", Op::read,
+       new Qit::GenericIf::List(Items{v(Qit::String8("other")), v(w.vni.svpConfig), v(w.vni.svpStatus)}),
+       vtiInUse},
   };
   for (Row const& r : rows) {
     SCOPED_TRACE(r.what);
