@@ -727,12 +727,13 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
         [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
         [this](Key const& qitK) { return name##Del(qitK); });
 // A collection of values that carry their key: a key of another type is the type error naming the key member.
-#define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember)                             \
-  case AttrId::name:                                                                        \
-    return ::Qit::Reflect::keyed<Key, Value>(                                               \
-        #name, qitOp, qitI, qitW, qitConst, [this](Key const& qitK) { return name(qitK); }, \
-        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
-        [this](Key const& qitK) { return name##Del(qitK); }, #keyMember);
+#define QIT_ROP_COLL_V(name, Name, Cont, Key, Value, keyMember)                     \
+  case AttrId::name:                                                                \
+    return ::Qit::Reflect::keyed<Key, Value>(                                       \
+        ::Qit::Reflect::KeyedNames{#name, #keyMember}, qitOp, qitI, qitW, qitConst, \
+        [this](Key const& qitK) { return name(qitK); },                             \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },       \
+        [this](Key const& qitK) { return name##Del(qitK); });
 #define QIT_ROP_QUEUE(name, Name, Value) QIT_ROP_COLL(name, Name, Cont, ::Qit::U32, Value)
 #define QIT_ROP_ARRAY(name, Name, Value)                                                    \
   case AttrId::name:                                                                        \

@@ -323,13 +323,19 @@ Ptr<GenericIf> readOnly(char const* name, GenericIf::AttributeOp const& op, Gene
   return wrap(get(), isConst);
 }
 
+// The names a keyed member's errors give: the member's, and the one a key of another type is refused with
+// (the values' key member), or null for the key's own type error.
+struct KeyedNames {
+  char const* name;
+  char const* keyName;
+};
+
 // A keyed member: read, set (a value of another type is the type error naming the member) and delete by key.
-// `keyName`: a key of another type is the type error naming it (the values' key member); null: the key's
-// own type error.
 template <class K, class V, class Get, class Set, class Del>
-Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
-                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del,
-                     char const* keyName = nullptr) {
+Ptr<GenericIf> keyed(KeyedNames names, GenericIf::AttributeOp const& op, GenericIf const* index,
+                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {
+  char const* const name = names.name;
+  char const* const keyName = names.keyName;
   if (!index) GenericIf::throwBadIndexAttrException(name);
   K const& k = keyName ? arg<K>(index, keyName) : index->valueAs<K>();
   switch (op.op) {
@@ -343,6 +349,12 @@ Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, Generic
     default:
       GenericIf::throwOpNotSupportedException(name, op.op, false);
   }
+}
+// A keyed member whose key of another type is refused with the key's own type error.
+template <class K, class V, class Get, class Set, class Del>
+Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
+                     GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {
+  return keyed<K, V>(KeyedNames{name, nullptr}, op, index, value, isConst, get, set, del);
 }
 
 template <class Get, class Inst, class Del>
