@@ -22,6 +22,7 @@
 
 #include "AgentBase/AgentCommand.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
 #include "common/KeldaL2CliTargets.h"
@@ -34,7 +35,7 @@ class CliCallback : public Agent::AgentCommandCallback {
  public:
 #define KELDA_L2_CLI_CALLBACK_ATTRS(A)                           \
   A(SCALAR, l2Agent, L2Agent, ::KeldaL2::KeldaL2Agent*, nullptr) \
-  A(OPERATION, handleCommand, HandleCommand, unsigned int, ::Qit::String8)
+  A(NAMED_OP, handleCommand, HandleCommand, ("socket", "command"), unsigned int, ::Qit::String8)
   QIT_DECLARE(CliCallback, Agent::AgentCommandCallback, "KeldaL2::CliCallback", KELDA_L2_CLI_CALLBACK_ATTRS)
 #undef KELDA_L2_CLI_CALLBACK_ATTRS
   QIT_TYPE_RECORD()

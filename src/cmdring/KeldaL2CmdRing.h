@@ -43,6 +43,7 @@
 #include "KeldaCentral/SchanAccelSmBaseBcast.h"
 #include "Qit/Attributes.h"
 #include "Qit/Clock.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/Types.h"
@@ -310,9 +311,10 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(COLL, attachedModule, AttachedModule, Qit::HashMap, Qit::U32, bool)                                      \
   A(COLL, fabricModule, FabricModule, Qit::HashMap, Qit::U32, bool)                                          \
   A(COLL, copNameToModuleId, CopNameToModuleId, Qit::HashMap, Qit::String8, Qit::U32)                        \
-  A(OPERATION, updateCopMask, UpdateCopMask, ::SchanAccel::Fapmask, bool, bool)                              \
-  A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool,      \
-    Qit::U16)                                                                                                \
+  A(NAMED_OP, updateCopMask, UpdateCopMask, ("f", "attached", "moduleCleanup"), ::SchanAccel::Fapmask, bool, \
+    bool)                                                                                                    \
+  A(NAMED_OP, handleModule, HandleModule, ("module", "coprocessor", "inserted", "modOffset"),                \
+    ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool, Qit::U16)                                   \
   A(OPERATION, schanAccelSm, SchanAccelSm)                                                                   \
   A(OPERATION, postVfiCommand, PostVfiCommand, ::KeldaL2::VfiParam)                                          \
   A(OPERATION, verifyVfi, VerifyVfi, ::KeldaL2::VfiParam)                                                    \

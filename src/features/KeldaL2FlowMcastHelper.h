@@ -31,6 +31,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -94,14 +95,16 @@ class FlowdexL2McastHelperSm : public Qit::PtrInterface {
     ::Ozo::OzoPortList)                                                                                \
   A(SCALAR, disableCleanupOnRestart, DisableCleanupOnRestart, bool, false)                             \
   A(RO, initialized, Initialized, bool, false)                                                         \
-  A(OPERATION, allocateOrUpdateClassId, AllocateOrUpdateClassId, ::Ozo::OzoPortList)                   \
+  A(NAMED_OP, allocateOrUpdateClassId, AllocateOrUpdateClassId, ("portList"), ::Ozo::OzoPortList)      \
   A(OPERATION, allocateClassId, AllocateClassId)                                                       \
-  A(OPERATION, releaseOrUpdateClassId, ReleaseOrUpdateClassId, ::Ozo::OzoPortList)                     \
-  A(OPERATION, releaseClassId, ReleaseClassId, ::Qit::U16)                                             \
+  A(NAMED_OP, releaseOrUpdateClassId, ReleaseOrUpdateClassId, ("portList"), ::Ozo::OzoPortList)        \
+  A(NAMED_OP, releaseClassId, ReleaseClassId, ("hgClassId"), ::Qit::U16)                               \
   A(OPERATION, handleInitialized, HandleInitialized)                                                   \
   A(OPERATION, verify, Verify)                                                                         \
-  A(OPERATION, handleIntf, HandleIntf, ::Nexo::IntfId)                                                 \
-  A(OPERATION, handleInput, HandleInput, ::Qit::Name)
+  A(NAMED_OP, handleIntf, HandleIntf, ("intfId"), ::Nexo::IntfId)                                      \
+  A(NAMED_OP_KEYLESS, handleInput, HandleInput, ("name"), ::Qit::Name)                                 \
+  A(NAMED_OP, buildPortList, BuildPortList, ("flowPortGroup", "flood"),                                \
+    ::Qit::Ptr<::KeldaL2::FlowPortGroup const>, bool)
   QIT_DECLARE(FlowdexL2McastHelperSm, Qit::PtrInterface, "KeldaL2::FlowdexL2McastHelperSm",
               KELDA_FLOWDEX_L2_MCAST_HELPER_SM_ATTRS)
 #undef KELDA_FLOWDEX_L2_MCAST_HELPER_SM_ATTRS

@@ -28,6 +28,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -88,23 +89,32 @@ class SubIntfOzoHelper : public OzoHelper::OzoHelperSubIntf {
   A(RO, subIntfPortVTSm, SubIntfPortVTSm, ::Qit::Ptr<::KeldaL2::SubIntfPortVTSm>)                            \
   A(COLL, intf2IntVlanMap, Intf2IntVlanMap, ::Qit::HashMap, ::Nexo::IntfId,                                  \
     ::Qit::Ptr<::KeldaL2::IntfToIntVlanMap>)                                                                 \
-  A(OPERATION, isPortReady, IsPortReady, ::Nexo::IntfId)                                                     \
+  A(NAMED_OP, isPortReady, IsPortReady, ("intf"), ::Nexo::IntfId)                                            \
   A(OPERATION, isLagEgressExpansionRequired, IsLagEgressExpansionRequired)                                   \
-  A(OPERATION, doAddIngressVlanMapping, DoAddIngressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId,   \
+  A(NAMED_OP, doAddIngressVlanMapping, DoAddIngressVlanMapping,                                              \
+    ("intf", "inLag", "origVlanId", "newVlanId", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanId, \
     ::Bridging::VlanId, bool)                                                                                \
-  A(OPERATION, doDelIngressVlanMapping, DoDelIngressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId)   \
-  A(OPERATION, doAddEgressVlanMapping, DoAddEgressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId,     \
+  A(NAMED_OP, doDelIngressVlanMapping, DoDelIngressVlanMapping, ("intf", "inLag", "vlanId"), ::Nexo::IntfId, \
+    bool, ::Bridging::VlanId)                                                                                \
+  A(NAMED_OP, doAddEgressVlanMapping, DoAddEgressVlanMapping,                                                \
+    ("intf", "inLag", "origVlanId", "newVlanId", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanId, \
     ::Bridging::VlanId, bool)                                                                                \
-  A(OPERATION, doDelEgressVlanMapping, DoDelEgressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId)     \
-  A(OPERATION, verifyIngressVlanMapping, VerifyIngressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId, \
+  A(NAMED_OP, doDelEgressVlanMapping, DoDelEgressVlanMapping, ("intf", "inLag", "vlanId"), ::Nexo::IntfId,   \
+    bool, ::Bridging::VlanId)                                                                                \
+  A(NAMED_OP, verifyIngressVlanMapping, VerifyIngressVlanMapping,                                            \
+    ("intf", "inLag", "origVlanId", "newVlanId", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanId, \
     ::Bridging::VlanId, bool)                                                                                \
-  A(OPERATION, verifyEgressVlanMapping, VerifyEgressVlanMapping, ::Nexo::IntfId, bool, ::Bridging::VlanId,   \
+  A(NAMED_OP, verifyEgressVlanMapping, VerifyEgressVlanMapping,                                              \
+    ("intf", "inLag", "origVlanId", "newVlanId", "xlateUntagged"), ::Nexo::IntfId, bool, ::Bridging::VlanId, \
     ::Bridging::VlanId, bool)                                                                                \
-  A(OPERATION, addTagToVlanMap, AddTagToVlanMap, ::Nexo::IntfId, ::Bridging::VlanId, ::Bridging::VlanId,     \
-    bool, bool)                                                                                              \
-  A(OPERATION, deleteTagToVlanMap, DeleteTagToVlanMap, ::Nexo::IntfId, ::Bridging::VlanId,                   \
+  A(NAMED_OP, addTagToVlanMap, AddTagToVlanMap,                                                              \
+    ("intfId", "internalVlanId", "vlanTag", "isLagMember", "isLag"), ::Nexo::IntfId, ::Bridging::VlanId,     \
     ::Bridging::VlanId, bool, bool)                                                                          \
-  A(OPERATION, handleVerify, HandleVerify, ::Nexo::IntfId, ::Bridging::VlanId, ::Bridging::VlanId, bool, bool)
+  A(NAMED_OP, deleteTagToVlanMap, DeleteTagToVlanMap,                                                        \
+    ("intfId", "internalVlanId", "vlanTag", "isLag", "isLagMember"), ::Nexo::IntfId, ::Bridging::VlanId,     \
+    ::Bridging::VlanId, bool, bool)                                                                          \
+  A(NAMED_OP, handleVerify, HandleVerify, ("intfId", "internalVlanId", "vlanTag", "isLagMember", "isLag"),   \
+    ::Nexo::IntfId, ::Bridging::VlanId, ::Bridging::VlanId, bool, bool)
   QIT_DECLARE(SubIntfOzoHelper, OzoHelper::OzoHelperSubIntf, "KeldaL2::SubIntfOzoHelper",
               KELDA_SUB_INTF_OZO_HELPER_ATTRS)
 #undef KELDA_SUB_INTF_OZO_HELPER_ATTRS

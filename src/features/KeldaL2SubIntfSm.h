@@ -23,6 +23,7 @@
 #include "KeldaCentral/ModuleInfo.h"
 #include "Ozo/OzoSubIntf.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "features/KeldaL2SubIntfOzoHelper.h"
@@ -32,14 +33,14 @@ namespace KeldaL2 {
 class KeldaL2SubIntfSm : public Ozo::OzoSubIntfSm {
  public:
   class QitFcsd;
-#define KELDA_L2_SUB_INTF_SM_ATTRS(A)                                             \
-  A(REACTOR, fcsd, Fcsd, ::KeldaCentral::FeatureAgentCommonSmData const, QitFcsd) \
-  A(SCALAR, keldaInitialized, KeldaInitialized, bool, false)                      \
-  A(OPERATION, handleKeldaInitialized, HandleKeldaInitialized)                    \
-  A(OPERATION, handleModule, HandleModule, ::KeldaCentral::ModuleInfo)            \
-  A(OPERATION, handleKeldaIntfToPortId, HandleKeldaIntfToPortId, ::Nexo::IntfId)  \
-  A(OPERATION, handleKeldaInfToVp, HandleKeldaInfToVp, ::Nexo::IntfId)            \
-  A(OPERATION, handleKeldaIntfToLag, HandleKeldaIntfToLag, ::Nexo::IntfId)
+#define KELDA_L2_SUB_INTF_SM_ATTRS(A)                                                       \
+  A(REACTOR, fcsd, Fcsd, ::KeldaCentral::FeatureAgentCommonSmData const, QitFcsd)           \
+  A(SCALAR, keldaInitialized, KeldaInitialized, bool, false)                                \
+  A(OPERATION, handleKeldaInitialized, HandleKeldaInitialized)                              \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo"), ::KeldaCentral::ModuleInfo)          \
+  A(NAMED_OP, handleKeldaIntfToPortId, HandleKeldaIntfToPortId, ("intfId"), ::Nexo::IntfId) \
+  A(NAMED_OP, handleKeldaInfToVp, HandleKeldaInfToVp, ("intfId"), ::Nexo::IntfId)           \
+  A(NAMED_OP, handleKeldaIntfToLag, HandleKeldaIntfToLag, ("intfId"), ::Nexo::IntfId)
   QIT_DECLARE(KeldaL2SubIntfSm, Ozo::OzoSubIntfSm, "KeldaL2::KeldaL2SubIntfSm", KELDA_L2_SUB_INTF_SM_ATTRS)
 #undef KELDA_L2_SUB_INTF_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()

@@ -12,15 +12,17 @@
 
 #include "Ozo/OzoMulticastCopyUpdater.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 
 namespace KeldaL2 {
 
 class MulticastCopyUpdater : public Ozo::MulticastCopyUpdater {
  public:
-#define KELDAL2_MULTICAST_COPY_UPDATER_ATTRS(A)                                                     \
-  A(OPERATION, updateCopyRequest, UpdateCopyRequest, bool, ::Ozo::MulticastCopyUpdater::PacketType) \
-  A(OPERATION, updateCopyAndDropRequest, UpdateCopyAndDropRequest, bool,                            \
+#define KELDAL2_MULTICAST_COPY_UPDATER_ATTRS(A)                                                \
+  A(NAMED_OP, updateCopyRequest, UpdateCopyRequest, ("enable", "pktType"), bool,               \
+    ::Ozo::MulticastCopyUpdater::PacketType)                                                   \
+  A(NAMED_OP, updateCopyAndDropRequest, UpdateCopyAndDropRequest, ("enable", "pktType"), bool, \
     ::Ozo::MulticastCopyUpdater::PacketType)
   QIT_DECLARE(MulticastCopyUpdater, Ozo::MulticastCopyUpdater, "KeldaL2::MulticastCopyUpdater",
               KELDAL2_MULTICAST_COPY_UPDATER_ATTRS)

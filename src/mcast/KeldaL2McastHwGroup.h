@@ -19,6 +19,7 @@
 
 #include "Ozo/OzoMulticast.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
@@ -29,10 +30,10 @@ class KeldaL2McastHelper;
 
 class HardwareL2McastBitmap : public Ozo::HardwareL2MulticastBitmap {
  public:
-#define KELDAL2_HARDWARE_L2_MCAST_BITMAP_ATTRS(A)                        \
-  A(OPERATION, mcastHelper, McastHelper)                                 \
-  A(OPERATION, createL2MulticastEntry, CreateL2MulticastEntry)           \
-  A(OPERATION, writeGroupsToHardware, WriteGroupsToHardware, ::Qit::U32) \
+#define KELDAL2_HARDWARE_L2_MCAST_BITMAP_ATTRS(A)                                   \
+  A(OPERATION, mcastHelper, McastHelper)                                            \
+  A(OPERATION, createL2MulticastEntry, CreateL2MulticastEntry)                      \
+  A(NAMED_OP, writeGroupsToHardware, WriteGroupsToHardware, ("vlanId"), ::Qit::U32) \
   A(OPERATION, prepareToDie, PrepareToDie)
   QIT_DECLARE(HardwareL2McastBitmap, Ozo::HardwareL2MulticastBitmap, "KeldaL2::HardwareL2McastBitmap",
               KELDAL2_HARDWARE_L2_MCAST_BITMAP_ATTRS)
@@ -67,7 +68,7 @@ class HardwareL2MulticastEntry : public Ozo::HardwareL2MulticastEntry {
 #define KELDAL2_HARDWARE_L2_MULTICAST_ENTRY_ATTRS(A)     \
   A(OPERATION, updateMacTableEntry, UpdateMacTableEntry) \
   A(OPERATION, deleteMacTableEntry, DeleteMacTableEntry) \
-  A(OPERATION, deleteHwShadowedMacTableEntry, DeleteHwShadowedMacTableEntry, bool)
+  A(NAMED_OP, deleteHwShadowedMacTableEntry, DeleteHwShadowedMacTableEntry, ("delInHw"), bool)
   QIT_DECLARE(HardwareL2MulticastEntry, Ozo::HardwareL2MulticastEntry, "KeldaL2::HardwareL2MulticastEntry",
               KELDAL2_HARDWARE_L2_MULTICAST_ENTRY_ATTRS)
 #undef KELDAL2_HARDWARE_L2_MULTICAST_ENTRY_ATTRS

@@ -13,6 +13,7 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Ozo/OzoMulticast.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
 
@@ -22,7 +23,7 @@ class IntfToBitmapPosition : public OzoTypes::IntfToBitmapPosition {
  public:
 #define KELDAL2_INTF_TO_BITMAP_POSITION_ATTRS(A) \
   A(INPUT, fcsd, Fcsd)                           \
-  A(OPERATION, intfToBitmapPosition, IntfToBitmapPosition, ::Nexo::IntfId)
+  A(NAMED_OP, intfToBitmapPosition, IntfToBitmapPosition, ("intf"), ::Nexo::IntfId)
   QIT_DECLARE(IntfToBitmapPosition, OzoTypes::IntfToBitmapPosition, "KeldaL2::IntfToBitmapPosition",
               KELDAL2_INTF_TO_BITMAP_POSITION_ATTRS)
 #undef KELDAL2_INTF_TO_BITMAP_POSITION_ATTRS

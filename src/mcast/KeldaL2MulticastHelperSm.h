@@ -41,6 +41,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
@@ -80,51 +81,55 @@ class MulticastHelperSm : public Qit::PtrInterface {
   // What the `reactScmd` reactor watches (uncounted).
   using ReactScmdObject = KeldaL2CommonMulticastData const*;
 
-#define KELDAL2_MULTICAST_HELPER_SM_ATTRS(A)                                                                \
-  A(OPERATION, scmd, Scmd)                                                                                  \
-  A(PROPERTY, reactScmd, ReactScmd, ReactScmdObject)                                                        \
-  A(PROPERTY, mcastHelper, McastHelper, ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                          \
-  A(OPERATION, timerWheel, TimerWheel)                                                                      \
-  A(PROPERTY, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus const>)               \
-  A(INDEXED, flowL2McastIds, FlowL2McastIds, ::Ozo::OzoPortList, ::Qit::Ptr<::KeldaL2::FlowL2Mcast>)        \
-  A(OPERATION, createOrUpdateFlowL2Mcast, CreateOrUpdateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList,    \
-    bool, bool)                                                                                             \
-  A(OPERATION, createFlowL2Mcast, CreateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList, bool)              \
-  A(OPERATION, deleteOrUpdateFlowL2Mcast, DeleteOrUpdateFlowL2Mcast, ::Qit::String8, ::Ozo::OzoPortList)    \
-  A(OPERATION, deleteFlowL2Mcast, DeleteFlowL2Mcast, ::Qit::String8, ::Qit::I64)                            \
-  A(OPERATION, handleMcastChipProgrammer, HandleMcastChipProgrammer, ::KeldaCentral::ModId)                 \
-  A(INDEXED, mcastChipProgrammer, McastChipProgrammer, ::KeldaCentral::ModId,                               \
-    ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                             \
-  A(OPERATION, handlePendingMcastGroup, HandlePendingMcastGroup, ::KeldaL2::McastId)                        \
-  A(INDEXED, pendingMcastGroup, PendingMcastGroup, ::KeldaL2::McastId,                                      \
-    ::Qit::Ptr<::KeldaL2::PendingMcastGroup>)                                                               \
-  A(OPERATION, handleHwMcastGrpEntry, HandleHwMcastGrpEntry, ::KeldaL2::McastId)                            \
-  A(OPERATION, handleReadPendingMcastGroup, HandleReadPendingMcastGroup, ::KeldaL2::McastId)                \
-  A(INDEXED, readPendingMcastGroup, ReadPendingMcastGroup, ::KeldaL2::McastId,                              \
-    ::Qit::Ptr<::KeldaL2::ReadPendingMcastGroup>)                                                           \
-  A(OPERATION, handleMlagIntfBitmap, HandleMlagIntfBitmap)                                                  \
-  A(OPERATION, handleMrouterIntfBitmap, HandleMrouterIntfBitmap)                                            \
-  A(PROPERTY, updateNonMlagPortFloodEntryClock, UpdateNonMlagPortFloodEntryClock,                           \
-    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
-  A(OPERATION, updateNonMlagPortFloodEntry, UpdateNonMlagPortFloodEntry)                                    \
-  A(OPERATION, scheduleUpdateNonMlagPortFloodEntry, ScheduleUpdateNonMlagPortFloodEntry, bool)              \
-  A(SCALAR, updateNonMlagPortFloodEntryScheduled, UpdateNonMlagPortFloodEntryScheduled, bool, false)        \
-  A(PROPERTY, updateNonMlagPortUnknownMcastEntryClock, UpdateNonMlagPortUnknownMcastEntryClock,             \
-    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
-  A(OPERATION, updateNonMlagPortUnknownMcastEntry, UpdateNonMlagPortUnknownMcastEntry)                      \
-  A(OPERATION, scheduleUpdateNonMlagPortUnknownMcastEntry, ScheduleUpdateNonMlagPortUnknownMcastEntry)      \
-  A(SCALAR, updateNonMlagPortUnknownMcastEntryScheduled, UpdateNonMlagPortUnknownMcastEntryScheduled, bool, \
-    false)                                                                                                  \
-  A(PROPERTY, updateUnknownMcastEntryClock, UpdateUnknownMcastEntryClock,                                   \
-    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                   \
-  A(OPERATION, updateUnknownMcastEntry, UpdateUnknownMcastEntry)                                            \
-  A(OPERATION, scheduleUpdateUnknownMcastEntry, ScheduleUpdateUnknownMcastEntry)                            \
-  A(SCALAR, updateUnknownMcastEntryScheduled, UpdateUnknownMcastEntryScheduled, bool, false)                \
-  A(PROPERTY, acsd, Acsd, ::Qit::Ptr<::Ozo::OzoCommonSmData const>)                                         \
-  A(OPERATION, handleMrouterIntf, HandleMrouterIntf, ::Nexo::IntfId)                                        \
-  A(OPERATION, handleProgramUnknownMcastEntries, HandleProgramUnknownMcastEntries)                          \
-  A(OPERATION, handleIgmpSnoopingEverEnabled, HandleIgmpSnoopingEverEnabled)                                \
-  A(OPERATION, hasNotificationActiveIs, HasNotificationActiveIs, bool)                                      \
+#define KELDAL2_MULTICAST_HELPER_SM_ATTRS(A)                                                                 \
+  A(OPERATION, scmd, Scmd)                                                                                   \
+  A(PROPERTY, reactScmd, ReactScmd, ReactScmdObject)                                                         \
+  A(PROPERTY, mcastHelper, McastHelper, ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                           \
+  A(OPERATION, timerWheel, TimerWheel)                                                                       \
+  A(PROPERTY, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus const>)                \
+  A(INDEXED, flowL2McastIds, FlowL2McastIds, ::Ozo::OzoPortList, ::Qit::Ptr<::KeldaL2::FlowL2Mcast>)         \
+  A(NAMED_OP, createOrUpdateFlowL2Mcast, CreateOrUpdateFlowL2Mcast,                                          \
+    ("name", "portList", "update", "refCount"), ::Qit::String8, ::Ozo::OzoPortList, bool, bool)              \
+  A(NAMED_OP, createFlowL2Mcast, CreateFlowL2Mcast, ("name", "portList", "update"), ::Qit::String8,          \
+    ::Ozo::OzoPortList, bool)                                                                                \
+  A(NAMED_OP, deleteOrUpdateFlowL2Mcast, DeleteOrUpdateFlowL2Mcast, ("name", "portList"), ::Qit::String8,    \
+    ::Ozo::OzoPortList)                                                                                      \
+  A(NAMED_OP, deleteFlowL2Mcast, DeleteFlowL2Mcast, ("name", "l2McIndex"), ::Qit::String8, ::Qit::I64)       \
+  A(NAMED_OP_KEYLESS, handleMcastChipProgrammer, HandleMcastChipProgrammer, ("modId"),                       \
+    ::KeldaCentral::ModId)                                                                                   \
+  A(INDEXED, mcastChipProgrammer, McastChipProgrammer, ::KeldaCentral::ModId,                                \
+    ::Qit::Ptr<::KeldaL2::McastChipProgrammer>)                                                              \
+  A(NAMED_OP_KEYLESS, handlePendingMcastGroup, HandlePendingMcastGroup, ("mcastId"), ::KeldaL2::McastId)     \
+  A(INDEXED, pendingMcastGroup, PendingMcastGroup, ::KeldaL2::McastId,                                       \
+    ::Qit::Ptr<::KeldaL2::PendingMcastGroup>)                                                                \
+  A(NAMED_OP_KEYLESS, handleHwMcastGrpEntry, HandleHwMcastGrpEntry, ("mcastId"), ::KeldaL2::McastId)         \
+  A(NAMED_OP_KEYLESS, handleReadPendingMcastGroup, HandleReadPendingMcastGroup, ("mcastId"),                 \
+    ::KeldaL2::McastId)                                                                                      \
+  A(INDEXED, readPendingMcastGroup, ReadPendingMcastGroup, ::KeldaL2::McastId,                               \
+    ::Qit::Ptr<::KeldaL2::ReadPendingMcastGroup>)                                                            \
+  A(OPERATION, handleMlagIntfBitmap, HandleMlagIntfBitmap)                                                   \
+  A(OPERATION, handleMrouterIntfBitmap, HandleMrouterIntfBitmap)                                             \
+  A(PROPERTY, updateNonMlagPortFloodEntryClock, UpdateNonMlagPortFloodEntryClock,                            \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                    \
+  A(OPERATION, updateNonMlagPortFloodEntry, UpdateNonMlagPortFloodEntry)                                     \
+  A(NAMED_OP, scheduleUpdateNonMlagPortFloodEntry, ScheduleUpdateNonMlagPortFloodEntry, ("immediate"), bool) \
+  A(SCALAR, updateNonMlagPortFloodEntryScheduled, UpdateNonMlagPortFloodEntryScheduled, bool, false)         \
+  A(PROPERTY, updateNonMlagPortUnknownMcastEntryClock, UpdateNonMlagPortUnknownMcastEntryClock,              \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                    \
+  A(OPERATION, updateNonMlagPortUnknownMcastEntry, UpdateNonMlagPortUnknownMcastEntry)                       \
+  A(OPERATION, scheduleUpdateNonMlagPortUnknownMcastEntry, ScheduleUpdateNonMlagPortUnknownMcastEntry)       \
+  A(SCALAR, updateNonMlagPortUnknownMcastEntryScheduled, UpdateNonMlagPortUnknownMcastEntryScheduled, bool,  \
+    false)                                                                                                   \
+  A(PROPERTY, updateUnknownMcastEntryClock, UpdateUnknownMcastEntryClock,                                    \
+    ::Qit::Ptr<::Kest::TimerWheel const>)                                                                    \
+  A(OPERATION, updateUnknownMcastEntry, UpdateUnknownMcastEntry)                                             \
+  A(OPERATION, scheduleUpdateUnknownMcastEntry, ScheduleUpdateUnknownMcastEntry)                             \
+  A(SCALAR, updateUnknownMcastEntryScheduled, UpdateUnknownMcastEntryScheduled, bool, false)                 \
+  A(PROPERTY, acsd, Acsd, ::Qit::Ptr<::Ozo::OzoCommonSmData const>)                                          \
+  A(NAMED_OP_KEYLESS, handleMrouterIntf, HandleMrouterIntf, ("intf"), ::Nexo::IntfId)                        \
+  A(OPERATION, handleProgramUnknownMcastEntries, HandleProgramUnknownMcastEntries)                           \
+  A(OPERATION, handleIgmpSnoopingEverEnabled, HandleIgmpSnoopingEverEnabled)                                 \
+  A(OPERATION, hasNotificationActiveIs, HasNotificationActiveIs, bool)                                       \
   A(OPERATION, qitDoZombieReactors, QitDoZombieReactors, bool)
   QIT_DECLARE(MulticastHelperSm, Qit::PtrInterface, "KeldaL2::MulticastHelperSm",
               KELDAL2_MULTICAST_HELPER_SM_ATTRS)

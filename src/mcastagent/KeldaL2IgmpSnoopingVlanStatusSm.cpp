@@ -189,8 +189,12 @@ void IgmpSnoopingVlanStatusSm::QitIgmpSnoopingStatus::onVlanStatusqitImmediate()
 
 IgmpSnoopingVlanStatusSm::QitVlanStatus::QitVlanStatus(Qit::Ptr<VlanStatus const> const& record,
                                                        IgmpSnoopingVlanStatusSm* sm)
-    : NotifieeConst(sm), record_(record), sm_(sm) {
+    : VlanStatus::NotifieeConst(sm), record_(record), sm_(sm) {
   notifierIs(record);
+}
+
+Qit::Ptr<Qit::GenericIf> IgmpSnoopingVlanStatusSm::QitVlanStatus::byNameIgmpSnoopingVlanStatusSm() const {
+  return Qit::Reflect::objectIf(Qit::Ptr<IgmpSnoopingVlanStatusSm>(sm_));
 }
 
 void IgmpSnoopingVlanStatusSm::QitVlanStatus::vlanStatusIs(Qit::Ptr<VlanStatus const> const& record) {

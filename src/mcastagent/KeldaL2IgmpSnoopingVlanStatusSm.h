@@ -119,10 +119,23 @@ class IgmpSnoopingVlanStatusSm::QitIgmpSnoopingStatus : public Status::NotifieeC
 // One VLAN that has an IGMP snooping status entry; counted once, uncounted when retired.
 class IgmpSnoopingVlanStatusSm::QitVlanStatus : public VlanStatus::NotifieeConst {
  public:
+  // By name: the owning machine, the counted flag and the record (read), and the VLAN's counting and
+  // uncounting.
+#define KELDAL2_IGMP_QIT_VLAN_STATUS_ATTRS(A)                      \
+  A(OPERATION, igmpSnoopingVlanStatusSm, IgmpSnoopingVlanStatusSm) \
+  A(OPERATION, initialized, Initialized)                           \
+  A(OPERATION, vlanStatus, VlanStatus)                             \
+  A(OPERATION, handleInitialized, HandleInitialized)               \
+  A(OPERATION, doVlanStatusCleanup, DoVlanStatusCleanup)
+  QIT_DECLARE(QitVlanStatus, VlanStatus::NotifieeConst, "KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus",
+              KELDAL2_IGMP_QIT_VLAN_STATUS_ATTRS)
+#undef KELDAL2_IGMP_QIT_VLAN_STATUS_ATTRS
   QIT_PLAIN_TYPE_RECORD()
   QitVlanStatus(Qit::Ptr<VlanStatus const> const& record, IgmpSnoopingVlanStatusSm* sm);
   IgmpSnoopingVlanStatusSm* igmpSnoopingVlanStatusSm() const { return sm_; }
   void igmpSnoopingVlanStatusSmIs(IgmpSnoopingVlanStatusSm* sm) { sm_ = sm; }
+  // By name the machine is answered as itself (none once the reactor has left it).
+  Qit::Ptr<Qit::GenericIf> byNameIgmpSnoopingVlanStatusSm() const;
   Qit::Ptr<VlanStatus const> const& vlanStatus() const { return record_; }
   void vlanStatusIs(Qit::Ptr<VlanStatus const> const& record);
   // The record's VLAN; VLAN 1 while the reactor has no record.

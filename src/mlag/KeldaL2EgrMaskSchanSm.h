@@ -25,6 +25,7 @@
 #include "Kest/TimerWheel.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
@@ -55,12 +56,12 @@ class EgrMaskSchanSm : public KeldaCentral::SchanAccelSmBase {
   A(VSCALAR, requestReviewScheduled, RequestReviewScheduled, bool, false)                                   \
   A(OPERATION, handleRequestTimeout, HandleRequestTimeout)                                                  \
   A(OPERATION, scheduleRequestReview, ScheduleRequestReview)                                                \
-  A(OPERATION, handleRequest, HandleRequest, ::Qit::U64)                                                    \
+  A(NAMED_OP, handleRequest, HandleRequest, ("transactionId"), ::Qit::U64)                                  \
   A(VSCALAR, processorSet, ProcessorSet, bool, false)                                                       \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
   A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
   A(OPERATION, invalidTransactionId, InvalidTransactionId)                                                  \
-  A(OPERATION, addPendingOperation, AddPendingOperation, ::Qit::U32, ::Qit::U32)                            \
+  A(NAMED_OP, addPendingOperation, AddPendingOperation, ("index", "retriedCount"), ::Qit::U32, ::Qit::U32)  \
   A(VSCALAR, egrMaskSchanSmInit, EgrMaskSchanSmInit, bool, false)                                           \
   A(OPERATION, handleEgrMaskSchanSmInit, HandleEgrMaskSchanSmInit)                                          \
   A(OPERATION, cmdRingSize, CmdRingSize)

@@ -32,6 +32,36 @@ void L2CallbackSm::QitFileDesc::onReadableCount() {
   l2CallbackSm_->handleReadable();
 }
 
+namespace {
+
+Qit::Ptr<Qit::GenericIf> intakeByName(L2ModFifoIntakeIf* intake) {
+  return intake != nullptr ? intake->intakeIf(false) : nullptr;
+}
+
+}  // namespace
+
+Qit::Ptr<Qit::GenericIf> L2CallbackSm::byNameMacAddrSmHelper() const {
+  return intakeByName(macAddrSmHelper());
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2EventQueueSm::byNameMacAddrSmHelper() const {
+  return intakeByName(macAddrSmHelper());
+}
+
+void KeldaL2EventQueueSm::byNameMacAddrSmHelperIs(Qit::GenericIf const* value) {
+  auto* const intake = value != nullptr ? dynamic_cast<L2ModFifoIntakeIf*>(value->obj()) : nullptr;
+  if (intake == nullptr) Qit::GenericIf::throwTypeException("macAddrSmHelper");
+  macAddrSmHelperIs(intake);
+}
+
+Qit::Ptr<Qit::GenericIf> KeldaL2EventQueueSm::byNameVxlanL2State() const {
+  return Qit::genericIf(vxlanL2State_);
+}
+
+void KeldaL2EventQueueSm::byNameVxlanL2StateIs(Qit::GenericIf const* value) {
+  vxlanL2StateIs(Qit::Reflect::namedArg<Qit::Ptr<VxlanL2State const>>(value, "vxlanL2State"));
+}
+
 L2CallbackSm::L2CallbackSm(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper)
     : helper_(macAddrSmHelper != nullptr ? macAddrSmHelper->completionAnchor() : nullptr) {
   if (fileDesc) reactor_ = newFileDesc(fileDesc);

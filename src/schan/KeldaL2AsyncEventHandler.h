@@ -29,12 +29,15 @@
 #include "Qit/Attributes.h"
 #include "Qit/Clock.h"
 #include "Qit/FileDescriptor.h"
+#include "Qit/HandOn.h"
 #include "Qit/NamedOperation.h"
+#include "Qit/ObjectRef.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "SchanAccel/Coprocessor.h"
 #include "schan/KeldaL2L2ModFifoIntakeIf.h"
+#include "vxlan/KeldaL2VxlanL2State.h"
 
 namespace KeldaL2 {
 
@@ -49,6 +52,8 @@ class L2CallbackSm : public Qit::PtrInterface {
   void handleReadable();
 
   L2ModFifoIntakeIf* macAddrSmHelper() const { return helper_ ? helper_->target() : nullptr; }
+  // By name the intake is answered as itself (none once it has gone).
+  Qit::Ptr<Qit::GenericIf> byNameMacAddrSmHelper() const;
   // The watched descriptor object (null when none).
   Qit::Ptr<Qit::FileDescriptor> fileDesc() const;
   Qit::Ptr<QitFileDesc> const& fileDescReactor() const { return reactor_; }
@@ -102,10 +107,18 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void macAddrSmHelperIs(L2ModFifoIntakeIf* helper) {
     helper_ = helper != nullptr ? helper->completionAnchor() : nullptr;
   }
-  Qit::Ptr<Qit::PtrInterface const> const& vxlanL2State() const { return vxlanL2State_; }
-  void vxlanL2StateIs(Qit::Ptr<Qit::PtrInterface const> const& s) {
+  // By name the intake is the intake object: a read answers it (none once it has gone), a set takes an
+  // interface bound to an intake; anything else is the type error naming "macAddrSmHelper".
+  Qit::Ptr<Qit::GenericIf> byNameMacAddrSmHelper() const;
+  void byNameMacAddrSmHelperIs(Qit::GenericIf const* value);
+  Qit::Ptr<VxlanL2State const> const& vxlanL2State() const { return vxlanL2State_; }
+  void vxlanL2StateIs(Qit::Ptr<VxlanL2State const> const& s) {
     if (s != vxlanL2State_) vxlanL2State_ = s;
   }
+  // By name the state is the record: a read answers it (read only; none when unset), a set takes an
+  // interface bound to a record or its counted pointer (a null pointer: none).
+  Qit::Ptr<Qit::GenericIf> byNameVxlanL2State() const;
+  void byNameVxlanL2StateIs(Qit::GenericIf const* value);
   Qit::Ptr<Qit::FileDescriptor> const& fileDesc() const { return fileDesc_; }
   // A detached descriptor object of that name.
   Qit::Ptr<Qit::FileDescriptor> newFileDesc(Qit::Name const& name) const;
@@ -127,13 +140,12 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void handleFifoOpenRetry();
   bool fifoOpenRetryArmed() const { return fifoOpenRetry_.timeMin() != Qit::infinity; }
 
-  // By name: the intake, the VXLAN L2 state and the reactor machine (read and replaced), the descriptor
-  // object (read; it is made by name through fileDescNew / fileDescIs), the two hardware hooks and the
-  // module handler with its argument names.
-  using IntakePtr = L2ModFifoIntakeIf*;
+  // By name: the intake, the VXLAN L2 state and the reactor machine (read as the objects themselves, and
+  // replaced), the descriptor object (read; it is made by name through fileDescNew / fileDescIs), the two
+  // hardware hooks and the module handler with its argument names.
 #define KELDAL2_EVENT_QUEUE_SM_ATTRS(A)                                                               \
-  A(PROPERTY, macAddrSmHelper, MacAddrSmHelper, IntakePtr)                                            \
-  A(PROPERTY, vxlanL2State, VxlanL2State, ::Qit::Ptr<::Qit::PtrInterface const>)                      \
+  A(OBJECT_REF, macAddrSmHelper, MacAddrSmHelper)                                                     \
+  A(OBJECT_REF, vxlanL2State, VxlanL2State)                                                           \
   A(OPERATION, fileDesc, FileDesc)                                                                    \
   A(PROPERTY, callbackSm, CallbackSm, ::Qit::Ptr<::KeldaL2::L2CallbackSm>)                            \
   A(OPERATION, hwInit, HwInit)                                                                        \
@@ -158,7 +170,7 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   // The intake (its anchor) whose descriptor this machine watches, in the process's one record of them.
   L2ModFifoIntakeIf::Anchor const* watched_ = nullptr;
   FifoOpenRetry fifoOpenRetry_{this};
-  Qit::Ptr<Qit::PtrInterface const> vxlanL2State_;
+  Qit::Ptr<VxlanL2State const> vxlanL2State_;
   Qit::Ptr<Qit::FileDescriptor> fileDesc_;
   Qit::Ptr<L2CallbackSm> callbackSm_;
 };

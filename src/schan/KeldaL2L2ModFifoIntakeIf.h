@@ -7,12 +7,15 @@
 //   - `l2FileDesc()`: the FIFO descriptor number, opened on first use (l2ModFifoOpen) and cached;
 //   - `clearModuleInfo()` and `handleModuleInfo(modInfo, inserted)`: the chip model of every module id
 //     becomes unknown; a module's is recorded on insertion and forgotten on removal;
-//   - `readMacEvents()`: one read of one FIFO buffer (l2ModFifoRead), decoded and handed on.
+//   - `readMacEvents()`: one read of one FIFO buffer (l2ModFifoRead), decoded and handed on;
+//   - `intakeIf(isConst)`: the intake itself by name, which is what a by-name read of a holder's
+//     reference answers.
 // The event queue and its reactor name the intake through its completion anchor: they never keep it
 // alive, and nothing is called on it after it has gone.
 #pragma once
 
 #include "KeldaCentral/ModuleInfo.h"
+#include "Qit/GenericIf.h"
 #include "schan/KeldaL2CompletionAnchor.h"
 
 namespace KeldaL2 {
@@ -26,6 +29,7 @@ class L2ModFifoIntakeIf : public CompletionTarget<L2ModFifoIntakeIf> {
   virtual void clearModuleInfo() = 0;
   virtual void handleModuleInfo(KeldaCentral::ModuleInfo const& modInfo, bool inserted) = 0;
   virtual void readMacEvents() = 0;
+  virtual Qit::Ptr<Qit::GenericIf> intakeIf(bool isConst) = 0;
 
  protected:
   L2ModFifoIntakeIf() = default;

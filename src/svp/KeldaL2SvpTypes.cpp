@@ -5,12 +5,20 @@
 #include "Qit/QitType.h"
 #include "svp/KeldaL2SvpRecords.h"
 
+// The key and the five entries are registered under their short names as well as their full ones: tools
+// name them either way.
 QIT_DEFINE_VALUE_TYPE(KeldaL2::PortTagKey, "KeldaL2::PortTagKey", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::PortTagKey, "PortTagKey", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::EdgeVportConfigEntry, "KeldaL2::EdgeVportConfigEntry", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::EdgeVportConfigEntry, "EdgeVportConfigEntry", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::EdgeVportStatusEntry, "KeldaL2::EdgeVportStatusEntry", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::EdgeVportStatusEntry, "EdgeVportStatusEntry", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiEdgeVportConfigEntry, "KeldaL2::VfiEdgeVportConfigEntry", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiEdgeVportConfigEntry, "VfiEdgeVportConfigEntry", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiEdgeVportStatusEntry, "KeldaL2::VfiEdgeVportStatusEntry", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VfiEdgeVportStatusEntry, "VfiEdgeVportStatusEntry", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::RemoteVtepConfigEntry, "KeldaL2::RemoteVtepConfigEntry", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::RemoteVtepConfigEntry, "RemoteVtepConfigEntry", "")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpConfig, "KeldaL2::SvpConfig", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpStatus, "KeldaL2::SvpStatus", "Qit::PtrInterface")
 

@@ -32,6 +32,7 @@
 #include "Ozo/OzoFlexCounterStatus.h"
 #include "Qit/Attributes.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -103,11 +104,11 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
   A(OPERATION, handleRemoteVtep, HandleRemoteVtep, ::KeldaCentral::RemoteVtepKey)                      \
   A(OPERATION, handleVlanVport, HandleVlanVport, ::Bridging::VlanId)                                   \
   A(OPERATION, verifyRemoteVirtualPort, VerifyRemoteVirtualPort, ::KeldaCentral::RemoteVirtualPort)    \
-  A(OPERATION, hasFlexCounter, HasFlexCounter, ::Nexo::IpAddr)                                         \
-  A(OPERATION, handleDefaultNetworkSvpFlexCounter, HandleDefaultNetworkSvpFlexCounter, bool)           \
-  A(OPERATION, addVtepFlexCounter, AddVtepFlexCounter, ::Nexo::IpAddr)                                 \
-  A(OPERATION, removeVtepFlexCounter, RemoveVtepFlexCounter, ::Nexo::IpAddr)                           \
-  A(OPERATION, handleVtepFlexCounter, HandleVtepFlexCounter, ::Nexo::IpAddr)                           \
+  A(NAMED_OP, hasFlexCounter, HasFlexCounter, ("vtep"), ::Nexo::IpAddr)                                \
+  A(NAMED_OP, handleDefaultNetworkSvpFlexCounter, HandleDefaultNetworkSvpFlexCounter, ("add"), bool)   \
+  A(NAMED_OP, addVtepFlexCounter, AddVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                        \
+  A(NAMED_OP, removeVtepFlexCounter, RemoveVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                  \
+  A(NAMED_OP, handleVtepFlexCounter, HandleVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                  \
   A(OPERATION, allocSvpIndex, AllocSvpIndex)                                                           \
   A(OPERATION, freeSvpIndex, FreeSvpIndex, ::Qit::U16)                                                 \
   A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                           \

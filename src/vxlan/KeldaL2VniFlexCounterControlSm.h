@@ -16,6 +16,7 @@
 
 #include "Ozo/OzoFlexCounter.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 
 namespace KeldaL2 {
@@ -23,11 +24,11 @@ namespace KeldaL2 {
 class KeldaL2VniFlexCounterControlSm : public Ozo::FlexCounter::VniFlexCounterControlSm {
  public:
   using Base = Ozo::FlexCounter::VniFlexCounterControlSm;
-#define KELDA_VNI_FLEX_COUNTER_CONTROL_SM_ATTRS(A)                                  \
-  A(RO, vniEncapBumOffset, VniEncapBumOffset, ::Qit::U32, 3)                        \
-  A(OPERATION, handleFeatureConfig, HandleFeatureConfig, ::FlexCounters::FeatureId) \
-  A(OPERATION, handleInitialized, HandleInitialized)                                \
-  A(OPERATION, clearVniIngressOffsets, ClearVniIngressOffsets, bool)
+#define KELDA_VNI_FLEX_COUNTER_CONTROL_SM_ATTRS(A)                                                \
+  A(RO, vniEncapBumOffset, VniEncapBumOffset, ::Qit::U32, 3)                                      \
+  A(NAMED_OP, handleFeatureConfig, HandleFeatureConfig, ("featureId"), ::FlexCounters::FeatureId) \
+  A(OPERATION, handleInitialized, HandleInitialized)                                              \
+  A(NAMED_OP, clearVniIngressOffsets, ClearVniIngressOffsets, ("encamBumOffsetOnly"), bool)
   QIT_DECLARE(KeldaL2VniFlexCounterControlSm, Ozo::FlexCounter::VniFlexCounterControlSm,
               "KeldaL2::KeldaL2VniFlexCounterControlSm", KELDA_VNI_FLEX_COUNTER_CONTROL_SM_ATTRS)
 #undef KELDA_VNI_FLEX_COUNTER_CONTROL_SM_ATTRS

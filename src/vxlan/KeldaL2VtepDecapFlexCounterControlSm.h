@@ -12,6 +12,7 @@
 
 #include "Ozo/OzoFlexCounter.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
 
@@ -20,10 +21,10 @@ namespace KeldaL2 {
 class KeldaL2VtepDecapFlexCounterControlSm : public Ozo::FlexCounter::VtepFlexCounterControlSm {
  public:
   using Base = Ozo::FlexCounter::VtepFlexCounterControlSm;
-#define KELDA_VTEP_DECAP_FLEX_COUNTER_CONTROL_SM_ATTRS(A)                           \
-  A(RO, unlearntVtepsIpAddr, UnlearntVtepsIpAddr, ::Nexo::IpAddr, ::Nexo::IpAddr()) \
-  A(OPERATION, handleFeatureConfig, HandleFeatureConfig, ::FlexCounters::FeatureId) \
-  A(OPERATION, handleInitialized, HandleInitialized)                                \
+#define KELDA_VTEP_DECAP_FLEX_COUNTER_CONTROL_SM_ATTRS(A)                                         \
+  A(RO, unlearntVtepsIpAddr, UnlearntVtepsIpAddr, ::Nexo::IpAddr, ::Nexo::IpAddr())               \
+  A(NAMED_OP, handleFeatureConfig, HandleFeatureConfig, ("featureId"), ::FlexCounters::FeatureId) \
+  A(OPERATION, handleInitialized, HandleInitialized)                                              \
   A(OPERATION, cleanupUnlearntVtepsIpAddr, CleanupUnlearntVtepsIpAddr)
   QIT_DECLARE(KeldaL2VtepDecapFlexCounterControlSm, Ozo::FlexCounter::VtepFlexCounterControlSm,
               "KeldaL2::KeldaL2VtepDecapFlexCounterControlSm", KELDA_VTEP_DECAP_FLEX_COUNTER_CONTROL_SM_ATTRS)

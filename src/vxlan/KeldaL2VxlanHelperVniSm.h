@@ -43,6 +43,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Qit/RbTreeMap.h"
 #include "Records/BridgingConfig.h"
@@ -210,14 +211,18 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   A(SCALAR, recircIntf, RecircIntf, ::Nexo::IntfId, )                                                        \
   A(SCALAR, initialized, Initialized, bool, false)                                                           \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
-  A(OPERATION, handleVlanVniMap, HandleVlanVniMap, ::Bridging::VlanId)                                       \
-  A(OPERATION, handleVxlanL3Status, HandleVxlanL3Status, ::Qit::U16)                                         \
-  A(OPERATION, handleVlanEvent, HandleVlanEvent, ::Bridging::VlanId)                                         \
-  A(OPERATION, vlanAndVniMapValid, VlanAndVniMapValid, ::Bridging::VlanId)                                   \
-  A(OPERATION, deleteLagFromVlan, DeleteLagFromVlan, ::Bridging::VlanId, ::Nexo::IntfId)                     \
-  A(OPERATION, deleteAllLagsInVlan, DeleteAllLagsInVlan, ::Bridging::VlanId)                                 \
-  A(OPERATION, showVxlanVlans, ShowVxlanVlans, ::Qit::U32, bool)                                             \
-  A(OPERATION, showVxlanRoutingInfo, ShowVxlanRoutingInfo, ::Qit::U32)                                       \
+  A(NAMED_OP, handleVlanVniMap, HandleVlanVniMap, ("vlan"), ::Bridging::VlanId)                              \
+  A(NAMED_OP, handleVxlanL3Status, HandleVxlanL3Status, ("vfi"), ::Qit::U16)                                 \
+  A(NAMED_OP, handleVlanEvent, HandleVlanEvent, ("vlan"), ::Bridging::VlanId)                                \
+  A(NAMED_OP, vlanAndVniMapValid, VlanAndVniMapValid, ("vlan"), ::Bridging::VlanId)                          \
+  A(NAMED_OP, deleteLagFromVlan, DeleteLagFromVlan, ("vlan", "intf"), ::Bridging::VlanId, ::Nexo::IntfId)    \
+  A(NAMED_OP, deleteAllLagsInVlan, DeleteAllLagsInVlan, ("vlan"), ::Bridging::VlanId)                        \
+  A(NAMED_OP, showVxlanVlans, ShowVxlanVlans, ("socket", "detail"), ::Qit::U32, bool)                        \
+  A(NAMED_OP, showVxlanRoutingInfo, ShowVxlanRoutingInfo, ("socket"), ::Qit::U32)                            \
+  A(NAMED_OP, handleRemoteVtepSvpRequest, HandleRemoteVtepSvpRequest, ("vtepKey"),                           \
+    ::KeldaCentral::RemoteVtepKey)                                                                           \
+  A(NAMED_OP, handleRemoteVtepSvpStatus, HandleRemoteVtepSvpStatus, ("remoteVtepKey"),                       \
+    ::KeldaCentral::RemoteVtepKey)                                                                           \
   A(OPERATION, verifyL2VxlanState, VerifyL2VxlanState)
   QIT_DECLARE(VxlanHelperVniSm, OzoHelper::OzoHelperVniSm, "KeldaL2::VxlanHelperVniSm",
               KELDAL2_VXLAN_HELPER_VNI_SM_ATTRS)

@@ -17,6 +17,7 @@
 #include "Ozo/OzoVlanMachines.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "vxlan/KeldaL2NativeVlanTrunkPortList.h"
 
@@ -26,13 +27,13 @@ class VxlanSwitchIntfSm : public Ozo::SwitchIntfSm {
  public:
   class QitReactAcsd;
 
-#define KELDAL2_VXLAN_SWITCH_INTF_SM_ATTRS(A)                                             \
-  A(OPERATION, reactAcsd, ReactAcsd)                                                      \
-  A(RO, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)   \
-  A(COLL, portToNativeVlan, PortToNativeVlan, ::Qit::HashMap, ::Nexo::IntfId, ::Qit::U16) \
-  A(OPERATION, doSetDefaultVlan, DoSetDefaultVlan, ::Nexo::IntfId, ::Qit::U16)            \
-  A(OPERATION, doCleanup, DoCleanup, ::Nexo::IntfId)                                      \
-  A(OPERATION, handleIntf, HandleIntf, ::Nexo::IntfId)                                    \
+#define KELDAL2_VXLAN_SWITCH_INTF_SM_ATTRS(A)                                                         \
+  A(OPERATION, reactAcsd, ReactAcsd)                                                                  \
+  A(RO, nativeVlanList, NativeVlanList, ::Qit::Ptr<::KeldaL2::NativeVlanTrunkPortList>)               \
+  A(COLL, portToNativeVlan, PortToNativeVlan, ::Qit::HashMap, ::Nexo::IntfId, ::Qit::U16)             \
+  A(NAMED_OP, doSetDefaultVlan, DoSetDefaultVlan, ("port", "nativeVlan"), ::Nexo::IntfId, ::Qit::U16) \
+  A(NAMED_OP, doCleanup, DoCleanup, ("intf"), ::Nexo::IntfId)                                         \
+  A(NAMED_OP, handleIntf, HandleIntf, ("intf"), ::Nexo::IntfId)                                       \
   A(OPERATION, handleVerify, HandleVerify)
   QIT_DECLARE(VxlanSwitchIntfSm, Ozo::SwitchIntfSm, "KeldaL2::VxlanSwitchIntfSm",
               KELDAL2_VXLAN_SWITCH_INTF_SM_ATTRS)

@@ -20,6 +20,7 @@
 #include "KeldaCentral/VxlanSliceConfig.h"
 #include "Ozo/OzoVtiStatusDirSm.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "svp/KeldaL2SvpRecords.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
@@ -29,17 +30,21 @@ namespace KeldaL2 {
 
 class VxlanVtiStatusSm : public Ozo::VXLAN::VtiStatusDirSm {
  public:
-#define KELDAL2_VXLAN_VTI_STATUS_SM_ATTRS(A)                                                             \
-  A(RO, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)      \
-  A(RO, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)                \
-  A(RO, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                          \
-  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                          \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                             \
-  A(OPERATION, doSetupVxlanDestUdpPort, DoSetupVxlanDestUdpPort, ::Nexo::IntfId, ::Nexo::UdpPort)        \
-  A(OPERATION, doSetupVxlanSrcAddr, DoSetupVxlanSrcAddr, ::Nexo::IntfId, ::Nexo::IpAddr)                 \
-  A(OPERATION, doSetupMcastGrpDecap, DoSetupMcastGrpDecap, ::Nexo::IntfId, ::Nexo::IpAddr)               \
-  A(OPERATION, doSetupVxlanAnygateVtepAddr, DoSetupVxlanAnygateVtepAddr, ::Nexo::IntfId, ::Nexo::IpAddr) \
-  A(OPERATION, doCleanup, DoCleanup, ::Nexo::IntfId)                                                     \
+#define KELDAL2_VXLAN_VTI_STATUS_SM_ATTRS(A)                                                              \
+  A(RO, vlanXlateDipConfigDir, VlanXlateDipConfigDir, ::Qit::Ptr<::KeldaL2::VlanXlateDipConfigDir>)       \
+  A(RO, vxlanSliceConfig, VxlanSliceConfig, ::Qit::Ptr<::KeldaCentral::VxlanSliceConfig>)                 \
+  A(RO, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                           \
+  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                           \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                              \
+  A(NAMED_OP, doSetupVxlanDestUdpPort, DoSetupVxlanDestUdpPort, ("vtiIntfId", "udpPort"), ::Nexo::IntfId, \
+    ::Nexo::UdpPort)                                                                                      \
+  A(NAMED_OP, doSetupVxlanSrcAddr, DoSetupVxlanSrcAddr, ("vtiIntfId", "srcAddr"), ::Nexo::IntfId,         \
+    ::Nexo::IpAddr)                                                                                       \
+  A(NAMED_OP, doSetupMcastGrpDecap, DoSetupMcastGrpDecap, ("vtiIntfId", "mcastGrp"), ::Nexo::IntfId,      \
+    ::Nexo::IpAddr)                                                                                       \
+  A(NAMED_OP, doSetupVxlanAnygateVtepAddr, DoSetupVxlanAnygateVtepAddr, ("vtiIntfId", "anygateVtepAddr"), \
+    ::Nexo::IntfId, ::Nexo::IpAddr)                                                                       \
+  A(NAMED_OP, doCleanup, DoCleanup, ("vtiIntfId"), ::Nexo::IntfId)                                        \
   A(OPERATION, verifyL2VxlanState, VerifyL2VxlanState)
   QIT_DECLARE(VxlanVtiStatusSm, Ozo::VXLAN::VtiStatusDirSm, "KeldaL2::VxlanVtiStatusSm",
               KELDAL2_VXLAN_VTI_STATUS_SM_ATTRS)

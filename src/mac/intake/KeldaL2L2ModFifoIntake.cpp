@@ -50,6 +50,10 @@ L2ModFifoIntake::~L2ModFifoIntake() {
   if (openedFd_ >= 0) close(openedFd_);
 }
 
+Qit::Ptr<Qit::GenericIf> L2ModFifoIntake::intakeIf(bool isConst) {
+  return Qit::genericIf(Qit::Ptr<L2ModFifoIntake>(this), isConst);
+}
+
 int L2ModFifoIntake::l2FileDesc() {
   if (l2fd_ != -1) return l2fd_;
   int const fd = l2ModFifoOpen(l2modSimulation_);

@@ -14,6 +14,7 @@
 
 #include "Ozo/OzoHelperDot1x.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/Dot1x.h"
 #include "Records/KeldaPortLearnStatus.h"
@@ -25,7 +26,7 @@ class KeldaL2Dot1xHelper : public OzoHelper::OzoHelperDot1x {
  public:
 #define KELDA_L2_DOT1X_HELPER_ATTRS(A)                                                   \
   A(SCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>) \
-  A(OPERATION, setHostMode, SetHostMode, ::Dot1x::HostMode, ::Nexo::IntfId)
+  A(NAMED_OP, setHostMode, SetHostMode, ("hostMode", "intf"), ::Dot1x::HostMode, ::Nexo::IntfId)
   QIT_DECLARE(KeldaL2Dot1xHelper, OzoHelper::OzoHelperDot1x, "KeldaL2::KeldaL2Dot1xHelper",
               KELDA_L2_DOT1X_HELPER_ATTRS)
 #undef KELDA_L2_DOT1X_HELPER_ATTRS

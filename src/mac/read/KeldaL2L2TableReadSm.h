@@ -30,6 +30,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -112,12 +113,12 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   A(SCALAR, initialized, Initialized, bool, false)                                                         \
   A(OPERATION, handleL2TableReadReq, HandleL2TableReadReq)                                                 \
   A(OPERATION, maybeRemoveL2TableReadReq, MaybeRemoveL2TableReadReq)                                       \
-  A(OPERATION, newReqIs, NewReqIs, ::KeldaL2::L2TableReadReq)                                              \
+  A(NAMED_OP, newReqIs, NewReqIs, ("req"), ::KeldaL2::L2TableReadReq)                                      \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                   \
-  A(OPERATION, buildIndex, BuildIndex, ::Qit::U32)                                                         \
-  A(OPERATION, analyzeMacTableDiff, AnalyzeMacTableDiff, ::Qit::U32, ::Qit::U32)                           \
-  A(OPERATION, analyzeMacTableMissing, AnalyzeMacTableMissing, ::Qit::U32, ::Qit::U32)                     \
-  A(OPERATION, buildL2xHardwareShadow, BuildL2xHardwareShadow, ::KeldaCentral::ModId)                      \
+  A(NAMED_OP, buildIndex, BuildIndex, ("modId"), ::Qit::U32)                                               \
+  A(NAMED_OP, analyzeMacTableDiff, AnalyzeMacTableDiff, ("socket", "modId"), ::Qit::U32, ::Qit::U32)       \
+  A(NAMED_OP, analyzeMacTableMissing, AnalyzeMacTableMissing, ("socket", "modId"), ::Qit::U32, ::Qit::U32) \
+  A(NAMED_OP, buildL2xHardwareShadow, BuildL2xHardwareShadow, ("modId"), ::KeldaCentral::ModId)            \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(L2TableReadSm, Qit::PtrInterface, "KeldaL2::L2TableReadSm", KELDA_L2_TABLE_READ_SM_ATTRS)
 #undef KELDA_L2_TABLE_READ_SM_ATTRS

@@ -34,6 +34,18 @@ FlushSm::FlushSm(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblSh
   handleInitialized();
 }
 
+Qit::Ptr<FlushSm> FlushSm::qitConstruct(Qit::GenericIf::List const& args) {
+  static constexpr char const* params[] = {"clock", "macTblShadow"};
+  Qit::Reflect::NamedListArgs const in(args, "FlushSm", params);
+  Qit::Ptr<Qit::Clock const> const clock = in.at<Qit::Ptr<Qit::Clock const>>(0);
+  if (!clock) Qit::GenericIf::throwTypeException(params[0]);
+  Qit::Ptr<MacTblShadow> const shadow = in.at<Qit::Ptr<MacTblShadow>>(1);
+  if (!shadow) Qit::GenericIf::throwTypeException(params[1]);
+  Qit::Ptr<FlushSm> const worker = FlushSmIs(clock, shadow.ptr());
+  worker->heldShadow_ = shadow;
+  return worker;
+}
+
 Qit::Ptr<MacTblShadow> FlushSm::byNameMacTblShadow() const { return Qit::Ptr<MacTblShadow>(macTblShadow_); }
 
 void FlushSm::handleInitialized() {

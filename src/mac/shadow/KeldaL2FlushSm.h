@@ -80,6 +80,10 @@ class FlushSm : public Kest::CodefBase {
   // The framework factory: a worker on `clock` for `macTblShadow`.
   static Qit::Ptr<FlushSm> FlushSmIs(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblShadow);
   FlushSm(Qit::Ptr<Qit::Clock const> const& clock, MacTblShadow* macTblShadow);
+  // By type name, from "clock" and "macTblShadow" (the shadow as an interface bound to it or as its counted
+  // pointer; neither may be null): the factory's worker, which then also holds a counted reference to that
+  // shadow, since nothing else ties a worker made by name to its shadow's life.
+  static Qit::Ptr<FlushSm> qitConstruct(Qit::GenericIf::List const& args);
 
   MacTblShadow* macTblShadow() const { return macTblShadow_; }
   // By name the shadow is read as a counted reference (it owns the worker, which holds a plain pointer).
@@ -104,6 +108,9 @@ class FlushSm : public Kest::CodefBase {
   void finish();
 
   MacTblShadow* macTblShadow_;
+  // The shadow of a worker made by name, held so that it lives as long as the worker; null for the worker
+  // the shadow makes and owns itself.
+  Qit::Ptr<MacTblShadow> heldShadow_;
   // A flush of everything walks the shadow collection itself, whose order is its members' insertion
   // order: the walk keeps its place with a collection iterator, which moves on to the following member
   // when the one it stands on goes.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliWorld.h"
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 
@@ -344,6 +345,29 @@ TEST_F(CliWorld, TheDispatcherIsAFrameworkTypeMadeFromAList) {
   EXPECT_EQ(read(fds[1], buf, sizeof buf - 1), 16);
   EXPECT_STREQ(buf, invalid);
   close(fds[1]);
+  // Each argument by its own name: a missing or mistyped one names it, one too many the operation.
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  struct Case {
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {{}, "type mismatch: socket"},
+      {{v(Qit::String8("nonsense")), v(Qit::String8("nonsense"))}, "type mismatch: socket"},
+      {{v(static_cast<unsigned>(fds[0]))}, "type mismatch: command"},
+      {{v(static_cast<unsigned>(fds[0])), v(true)}, "type mismatch: command"},
+      {{v(static_cast<unsigned>(fds[0])), v(Qit::String8("nonsense")), v(true)},
+       "unexpected argument for handleCommand"},
+  };
+  for (Case const& c : cases) {
+    std::string got = "done";
+    try {
+      generic->attributeOp(Qit::GenericIf::AttributeOp(generic->attributeId("handleCommand"), 0), nullptr,
+                           new Qit::GenericIf::List(c.args));
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.args.size() << " arguments";
+  }
 }
 
 }  // namespace

@@ -784,6 +784,25 @@ TEST(CmdRingManager, ByNameAccess) {
   call("updateCopMask", {Qit::genericIfValue(SchanAccel::Fapmask(std::uint64_t(0x10))),
                          Qit::genericIfValue(false), Qit::genericIfValue(false)});
   EXPECT_EQ(KeldaL2::attachedFapmask(), 0x21u);
+  // The mask update and the module hook name each argument: the first missing or mistyped one.
+  auto refusal = [&](char const* name, std::vector<Qit::Ptr<Qit::GenericIf>> args) -> std::string {
+    try {
+      call(name, std::move(args));
+      return "accepted";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  SchanAccel::Fapmask const mask(std::uint64_t(0x10));
+  EXPECT_EQ(refusal("updateCopMask", {}), "type mismatch: f");
+  EXPECT_EQ(refusal("updateCopMask", {v(mask)}), "type mismatch: attached");
+  EXPECT_EQ(refusal("updateCopMask", {v(mask), v(true), v(Qit::U32(0))}), "type mismatch: moduleCleanup");
+  EXPECT_EQ(refusal("handleModule", {}), "type mismatch: module");
+  EXPECT_EQ(refusal("handleModule", {v(KeldaCentral::ModuleInfo())}), "type mismatch: coprocessor");
+  EXPECT_EQ(refusal("handleModule", {v(KeldaCentral::ModuleInfo()), v(SchanAccel::Coprocessor()), v(true)}),
+            "type mismatch: modOffset");
+  EXPECT_EQ(KeldaL2::attachedFapmask(), 0x21u);
   // Collections by key, the table collections included (nothing of the system fills them).
   w.mgr->hwTableCollectionIs("x", new KeldaCentral::HwTableCollectionBase);
   EXPECT_TRUE(gi->attributeOp(Op(gi->attributeId("hwTableCollection"), Op::read),

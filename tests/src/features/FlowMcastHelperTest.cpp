@@ -239,6 +239,59 @@ TEST_F(FlowMcast, anInterfaceChangeRewritesTheGroupsOfItsFlowsAndTakesInWaitingO
   (void)late;
 }
 
+// The machine's operations by name, each argument its own value under its own name: a missing or mistyped
+// one names the argument, one too many the operation; the slice intake also takes no argument (every slice).
+TEST_F(FlowMcast, operationsByNameTakeTheirNamedArguments) {
+  make();
+  auto s = slice("s");
+  auto a = flow(s, "a", {"Ethernet1", "Ethernet2"}, 0);
+  a->cookieIs(1);
+  Ozo::OzoPortList const list{Nexo::IntfId("Ethernet1"), Nexo::IntfId("Ethernet2")};
+  Qit::Ptr<KeldaL2::FlowPortGroup const> const group = a->flowPortGroup();
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(Qit::Ptr<FlowdexL2McastHelperSm>(sm.ptr()));
+  Qit::Ptr<Qit::GenericIf> result;
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"allocateOrUpdateClassId", {v(list)}, "value"},
+      {"allocateOrUpdateClassId", {}, "type mismatch: portList"},
+      {"allocateOrUpdateClassId", {v(Qit::U32(1))}, "type mismatch: portList"},
+      {"releaseOrUpdateClassId", {v(list)}, "done"},
+      {"releaseOrUpdateClassId", {}, "type mismatch: portList"},
+      {"releaseOrUpdateClassId", {v(list), v(list)}, "unexpected argument for releaseOrUpdateClassId"},
+      {"releaseClassId", {}, "type mismatch: hgClassId"},
+      {"releaseClassId", {v(Qit::U32(5))}, "type mismatch: hgClassId"},
+      {"handleIntf", {v(Nexo::IntfId("Ethernet1"))}, "done"},
+      {"handleIntf", {}, "type mismatch: intfId"},
+      {"handleIntf", {v(Qit::U32(1))}, "type mismatch: intfId"},
+      {"handleIntf", {v(Nexo::IntfId("Ethernet1")), v(true)}, "unexpected argument for handleIntf"},
+      {"handleInput", {}, "done"},
+      {"handleInput", {v(Qit::Name("s"))}, "done"},
+      {"handleInput", {v(Qit::U32(1))}, "type mismatch: name"},
+      {"buildPortList", {v(group), v(false)}, "value"},
+      {"buildPortList", {v(group)}, "type mismatch: flood"},
+      {"buildPortList", {v(list), v(false)}, "type mismatch: flowPortGroup"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      result = g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
+                              new Qit::GenericIf::List(c.args));
+      got = result ? "value" : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
+  // The last good call built the flow's port list; the flow's own class id reference is still there.
+  EXPECT_EQ(result->valueAs<Ozo::OzoPortList>(), list);
+  EXPECT_EQ(sm->flowClassIds(list)->refCount(), 1);
+  sm->verify();
+}
+
 TEST_F(FlowMcast, verificationFindsAStatusThatDisagreesWithItsFlow) {
   make();
   auto s = slice("s");

@@ -380,6 +380,61 @@ TEST_F(McastPlugins, dataFactoryOperationsByName) {
   EXPECT_EQ(factory->scmd(), &common);
 }
 
+// The group's write, the entry's withdrawal and the mapper's question by name, each argument its own value
+// under its own name: a missing or mistyped one names the argument, one too many the operation.
+TEST_F(McastPlugins, groupEntryAndMapperTakeTheirArgumentsByName) {
+  Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData> const fcsd =
+      new KeldaCentral::FeatureAgentCommonSmData("fcsd");
+  fcsd->keldaIntfToPortIdIs("Ethernet1", KeldaCentral::KeldaPortId(9, 3));
+  Qit::Ptr<Qit::GenericIf> const g =
+      Qit::genericIf(Qit::Ptr<HardwareL2McastBitmap>(dynamic_cast<HardwareL2McastBitmap*>(group(1).ptr())));
+  Qit::Ptr<Qit::GenericIf> const e = Qit::genericIf(Qit::Ptr<HardwareL2MulticastEntry>(
+      dynamic_cast<HardwareL2MulticastEntry*>(factory->getHardwareL2MulticastEntry(5, helper.ptr()).ptr())));
+  Qit::Ptr<Qit::GenericIf> const m = Qit::genericIf(intfToBitmapPositionFactory("KeldaIntfToBitmap", fcsd));
+  Qit::Ptr<Qit::GenericIf> result;
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    Items args;
+    std::string want;
+  } const cases[] = {
+      {g, "writeGroupsToHardware", {v(Qit::U32(4094))}, "ok"},
+      {g, "writeGroupsToHardware", {}, "type mismatch: vlanId"},
+      {g, "writeGroupsToHardware", {v(true)}, "type mismatch: vlanId"},
+      {g,
+       "writeGroupsToHardware",
+       {v(Qit::U32(1)), v(Qit::U32(2))},
+       "unexpected argument for writeGroupsToHardware"},
+      {e, "deleteHwShadowedMacTableEntry", {v(false)}, "ok"},
+      {e, "deleteHwShadowedMacTableEntry", {}, "type mismatch: delInHw"},
+      {e, "deleteHwShadowedMacTableEntry", {v(Qit::U32(1))}, "type mismatch: delInHw"},
+      {m, "intfToBitmapPosition", {v(Nexo::IntfId("Ethernet1"))}, "ok"},
+      {m, "intfToBitmapPosition", {}, "type mismatch: intf"},
+      {m, "intfToBitmapPosition", {v(Qit::U32(1))}, "type mismatch: intf"},
+      {m,
+       "intfToBitmapPosition",
+       {v(Nexo::IntfId("Ethernet1")), v(true)},
+       "unexpected argument for intfToBitmapPosition"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(
+        outcome([&] {
+          result = c.on->attributeOp({c.on->attributeId(c.op), 0}, nullptr, new Qit::GenericIf::List(c.args));
+        }),
+        c.want)
+        << c.op << " of " << c.args.size();
+  }
+  // One value without a list is the one argument; the answer is the position of port 3 of module 9.
+  EXPECT_EQ(outcome([&] {
+              result = m->attributeOp({m->attributeId("intfToBitmapPosition"), 0}, nullptr,
+                                      v(Nexo::IntfId("Ethernet1")));
+            }),
+            "ok");
+  OzoTypes::BitmapPosition const pos = result->valueAs<OzoTypes::BitmapPosition>();
+  EXPECT_FALSE(pos.invalid);
+  EXPECT_EQ(pos.bitPos, 3u);
+}
+
 // The bitmap kind's question is traced at level 8 on the group manager's facility and in the ring buffer.
 TEST_F(McastPlugins, bitmapInfoTypeIsTracedToTheTraceAndTheRing) {
   Qit::TraceHandle::levelIs("KeldaL2McastHelper", 8, true);

@@ -9,6 +9,7 @@
 
 #include "ChipsWorld.h"
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "Qit/QitType.h"
@@ -380,6 +381,61 @@ TEST_F(Reactor, itsReactorAttributesAreReachedByNameAsTheObjectsTheyWatch) {
                                           "hasNotificationActiveIs",
                                           "qitDoZombieReactors"};
   EXPECT_EQ(names, expected);
+}
+
+// The reactor's operations by name, each argument its own value under its own name: a missing or mistyped
+// one names the argument, one too many the operation; a keyed handler also takes no argument (every key).
+TEST_F(Reactor, operationsByNameTakeTheirNamedArguments) {
+  insert(0);
+  Ozo::OzoPortList const list{Nexo::IntfId("Ethernet1")};
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::String8 const flow("flowA");
+  auto const g = Qit::genericIf(reactor);
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"createOrUpdateFlowL2Mcast", {v(flow), v(list), v(false), v(true)}, "value"},
+      {"createOrUpdateFlowL2Mcast", {v(list), v(flow), v(false), v(true)}, "type mismatch: name"},
+      {"createOrUpdateFlowL2Mcast", {v(flow), v(list)}, "type mismatch: update"},
+      {"createOrUpdateFlowL2Mcast", {v(flow), v(list), v(false)}, "type mismatch: refCount"},
+      {"createOrUpdateFlowL2Mcast",
+       {v(flow), v(list), v(false), v(true), v(true)},
+       "unexpected argument for createOrUpdateFlowL2Mcast"},
+      {"createFlowL2Mcast", {v(flow)}, "type mismatch: portList"},
+      {"createFlowL2Mcast", {v(flow), v(list), v(Qit::U32(1))}, "type mismatch: update"},
+      {"deleteOrUpdateFlowL2Mcast", {v(flow), v(list)}, "done"},
+      {"deleteOrUpdateFlowL2Mcast", {v(flow)}, "type mismatch: portList"},
+      {"deleteFlowL2Mcast", {v(flow)}, "type mismatch: l2McIndex"},
+      {"deleteFlowL2Mcast", {v(flow), v(Qit::U32(4))}, "type mismatch: l2McIndex"},
+      {"handleMcastChipProgrammer", {}, "done"},
+      {"handleMcastChipProgrammer", {v(Qit::U32(0))}, "type mismatch: modId"},
+      {"handlePendingMcastGroup", {}, "done"},
+      {"handlePendingMcastGroup", {v(Qit::U64(5))}, "type mismatch: mcastId"},
+      {"handleHwMcastGrpEntry", {}, "done"},
+      {"handleReadPendingMcastGroup", {v(McastId(5))}, "done"},
+      {"handleReadPendingMcastGroup", {v(true)}, "type mismatch: mcastId"},
+      {"scheduleUpdateNonMlagPortFloodEntry", {}, "type mismatch: immediate"},
+      {"scheduleUpdateNonMlagPortFloodEntry", {v(false)}, "done"},
+      {"handleMrouterIntf", {}, "done"},
+      {"handleMrouterIntf", {v(Qit::U32(1))}, "type mismatch: intf"},
+      {"handleMrouterIntf",
+       {v(Nexo::IntfId("Ethernet1")), v(true)},
+       "unexpected argument for handleMrouterIntf"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = g->attributeOp({g->attributeId(c.op), 0}, nullptr, new Qit::GenericIf::List(c.args)) ? "value"
+                                                                                                 : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
+  // The one good create took a reference that the one good release gave back.
+  EXPECT_FALSE(reactor->flowL2McastIds(list));
 }
 
 class SmallTable : public ChipsWorld {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "MlagWorld.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "chipsim/EgressMask.h"
@@ -351,6 +353,53 @@ TEST_F(MlagHelperTest, theDownloadLeavesTheCopyHoldingWhatItWroteEverywhere) {
   EXPECT_EQ(chipEntry(0, peerLink), ports({3}));
   EXPECT_EQ(copyEntry(0, peerLink), ports({3}));
   EXPECT_TRUE(helper->verify());
+}
+
+// The helper's per-module operations and a module's write machine by name, each argument under its own
+// name: a missing or mistyped one names it, one too many the operation.
+TEST_F(MlagHelperTest, operationsByNameTakeTheirNamedArguments) {
+  chipIs(2, kPorts);
+  insert(0);
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const h = Qit::genericIf(helper);
+  auto const programmer = helper->egrMaskProgrammer(KeldaCentral::ModId(0));
+  ASSERT_TRUE(programmer && programmer->egrMaskSchanSm());
+  Qit::Ptr<Qit::GenericIf> const s = Qit::genericIf(programmer->egrMaskSchanSm());
+  KeldaCentral::ModId const m0(0);
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  };
+  Case const cases[] = {
+      {h, "doUpdateEgrMaskTable", {}, "type mismatch: modId"},
+      {h, "hwEgrMaskEntry", {v(m0)}, "type mismatch: index"},
+      {h, "hwEgrMaskEntry", {v(Qit::U32(0)), v(m0)}, "type mismatch: modId"},
+      {h, "handleEgrMaskProgrammer", {v(Qit::U32(0))}, "type mismatch: modId"},
+      {h, "updateEgrMask", {v(m0), v(Qit::U32(0))}, "type mismatch: index"},
+      {h, "updateEgrMask", {v(Qit::U32(0))}, "type mismatch: modId"},
+      {h, "syncAllEgrMasksToModule", {v(true)}, "type mismatch: modId"},
+      {h, "doModuleCleanup", {}, "type mismatch: modId"},
+      {h, "showEgrMaskStatus", {}, "type mismatch: socket"},
+      {h, "showEgrMaskStatus", {v(Qit::U32(1)), v(true)}, "unexpected argument for showEgrMaskStatus"},
+      {s, "handleRequest", {}, "type mismatch: transactionId"},
+      {s, "handleRequest", {v(Qit::U32(1))}, "type mismatch: transactionId"},
+      {s, "addPendingOperation", {v(Qit::U32(1))}, "type mismatch: retriedCount"},
+      {s, "addPendingOperation", {v(true), v(Qit::U32(1))}, "type mismatch: index"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
+                              new Qit::GenericIf::List(c.args))
+                ? "value"
+                : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
 }
 
 TEST_F(MlagHelperTest, theStatusDumpSplitsIndexesByPortsPerModule) {

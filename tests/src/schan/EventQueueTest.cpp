@@ -26,6 +26,7 @@
 #include "schan/KeldaL2AsyncEventHandler.h"
 #include "schan/KeldaL2L2ModFifo.h"
 #include "support/ExpectAssert.h"
+#include "vxlan/KeldaL2VxlanL2State.h"
 
 namespace {
 
@@ -52,10 +53,11 @@ std::string testSocketPath() {
   return testDir() + "/l2mod-fifo-" + std::to_string(++n);
 }
 
-// The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request.
-class IntakeDouble : public KeldaL2::L2ModFifoIntakeIf {
+// The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request. By
+// name it is a plain object (it keeps one reference to itself, so that the interfaces on it never delete it).
+class IntakeDouble : public Qit::PtrInterface, public KeldaL2::L2ModFifoIntakeIf {
  public:
-  explicit IntakeDouble(std::string path) : path_(std::move(path)) {}
+  explicit IntakeDouble(std::string path) : path_(std::move(path)) { newRef(); }
   ~IntakeDouble() override {
     if (fd >= 0) close(fd);
     unlink(path_.c_str());
@@ -68,6 +70,9 @@ class IntakeDouble : public KeldaL2::L2ModFifoIntakeIf {
   void clearModuleInfo() override { models.assign(64, -1); }
   void handleModuleInfo(KeldaCentral::ModuleInfo const& m, bool inserted) override {
     models.at(m.modId().value()) = inserted ? int(m.chipInfo.chipModel) : -1;
+  }
+  Qit::Ptr<Qit::GenericIf> intakeIf(bool isConst) override {
+    return new Qit::GenericIfPlain(Qit::Ptr<Qit::PtrInterface>(this), isConst);
   }
   void readMacEvents() override {
     ++reads;
@@ -555,12 +560,52 @@ TEST_F(EventQueueTest, MembersAndBasesByName) {
   };
   auto v = [](auto x) { return Qit::genericIfValue(x); };
   Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(sm);
-  EXPECT_EQ(read(g, "macAddrSmHelper")->valueAs<KeldaL2::L2ModFifoIntakeIf*>(), &intake);
   EXPECT_EQ(read(g, "fileDesc")->obj(), sm->fileDesc().ptr());
   EXPECT_EQ(read(g, "callbackSm")->obj(), sm->callbackSm().ptr());
-  Qit::Ptr<Qit::PtrInterface const> const state = new Ozo::OzoEventQueue(Qit::Name("state"));
-  g->attributeOp(Op(g->attributeId("vxlanL2State"), Op::set), nullptr, v(state));
+
+  // The intake and the VXLAN state read as the objects themselves (none while unset) and are set from an
+  // interface bound to such an object (the state also from its counted pointer); anything else is the type
+  // error naming the attribute, and leaves the reference as it was.
+  auto object = [&](char const* name) -> std::string {
+    Qit::Ptr<Qit::GenericIf> const r = read(g, name);
+    if (!r) return "none";
+    return std::string(r->typeName()) +
+           (r->obj() == static_cast<Qit::PtrInterface*>(&intake) ? " (the intake)" : "");
+  };
+  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
+    try {
+      g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, value);
+      return "done";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  IntakeDouble other(testSocketPath());
+  Qit::Ptr<KeldaL2::VxlanL2State> const state = new KeldaL2::VxlanL2State();
+  EXPECT_EQ(object("macAddrSmHelper"), "Qit::PtrInterface (the intake)");
+  EXPECT_EQ(object("vxlanL2State"), "none");
+  struct Set {
+    char const* name;
+    Qit::Ptr<Qit::GenericIf> value;
+    std::string want;
+  } const sets[] = {
+      {"macAddrSmHelper", other.intakeIf(false), "done"},
+      {"macAddrSmHelper", v(Qit::U32(1)), "type mismatch: macAddrSmHelper"},
+      {"macAddrSmHelper", Qit::genericIf(sm), "type mismatch: macAddrSmHelper"},
+      {"macAddrSmHelper", nullptr, "type mismatch: macAddrSmHelper"},
+      {"vxlanL2State", Qit::genericIf(state), "done"},
+      {"vxlanL2State", v(Qit::U32(1)), "type mismatch: vxlanL2State"},
+      {"vxlanL2State", Qit::genericIf(sm), "type mismatch: vxlanL2State"},
+  };
+  for (Set const& c : sets) EXPECT_EQ(set(c.name, c.value), c.want) << c.name << ": " << c.want;
+  EXPECT_EQ(sm->macAddrSmHelper(), &other);
   EXPECT_EQ(sm->vxlanL2State(), state);
+  EXPECT_EQ(object("vxlanL2State"), "KeldaL2::VxlanL2State");
+  EXPECT_EQ(read(g, "vxlanL2State")->obj(), state.ptr());
+  EXPECT_EQ(set("vxlanL2State", v(Qit::Ptr<KeldaL2::VxlanL2State const>())), "done");
+  EXPECT_EQ(object("vxlanL2State"), "none");
+  EXPECT_EQ(set("macAddrSmHelper", intake.intakeIf(false)), "done");
+  EXPECT_EQ(object("macAddrSmHelper"), "Qit::PtrInterface (the intake)");
 
   SchanAccel::Coprocessor const cop("cop3", 3, SchanAccel::Fapmask(8));
   struct Case {
@@ -587,7 +632,7 @@ TEST_F(EventQueueTest, MembersAndBasesByName) {
 
   Qit::Ptr<Qit::GenericIf> const cb = Qit::genericIf(sm->callbackSm());
   EXPECT_EQ(read(cb, "fileDesc")->obj(), sm->fileDesc().ptr());
-  EXPECT_EQ(read(cb, "macAddrSmHelper")->valueAs<KeldaL2::L2ModFifoIntakeIf*>(), &intake);
+  EXPECT_EQ(read(cb, "macAddrSmHelper")->obj(), static_cast<Qit::PtrInterface*>(&intake));
   int const reads = intake.reads;
   EXPECT_EQ(call(cb, "handleReadable", {}), "done");
   EXPECT_EQ(intake.reads, reads + 1);

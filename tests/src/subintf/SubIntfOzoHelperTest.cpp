@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/subintf/helpers/SubIntfWorld.h"
@@ -216,6 +217,45 @@ TEST(SubIntfOzoHelper, theHolderAndTheHelperAreReachableByName) {
                            "handleVerify",
                            "updateHwStatus"})
     EXPECT_GE(g->attributeId(name), 0) << name;
+  // Each argument under its own name: the first missing or mistyped one is named, one too many names the
+  // operation.
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Bridging::VlanId const tag(100);
+  Bridging::VlanId const internal(1006);
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"isPortReady", {v(eth3)}, "value"},
+      {"isPortReady", {}, "type mismatch: intf"},
+      {"doAddIngressVlanMapping", {v(eth3), v(false), v(tag), v(internal)}, "type mismatch: xlateUntagged"},
+      {"doDelIngressVlanMapping", {v(eth3), v(tag)}, "type mismatch: inLag"},
+      {"doAddEgressVlanMapping", {v(eth3), v(false), v(internal)}, "type mismatch: newVlanId"},
+      {"doDelEgressVlanMapping", {v(eth3), v(false)}, "type mismatch: vlanId"},
+      {"verifyIngressVlanMapping", {v(tag)}, "type mismatch: intf"},
+      {"verifyEgressVlanMapping", {v(eth3), v(false), v(tag)}, "type mismatch: newVlanId"},
+      {"addTagToVlanMap", {v(eth3), v(internal), v(tag), v(false)}, "type mismatch: isLag"},
+      {"deleteTagToVlanMap", {v(eth3), v(internal), v(tag)}, "type mismatch: isLag"},
+      {"deleteTagToVlanMap", {v(eth3), v(internal), v(tag), v(false)}, "type mismatch: isLagMember"},
+      {"handleVerify", {v(eth3), v(tag)}, "type mismatch: vlanTag"},
+      {"handleVerify",
+       {v(eth3), v(internal), v(tag), v(false), v(false), v(false)},
+       "unexpected argument for handleVerify"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
+                           new Qit::GenericIf::List(c.args))
+                ? "value"
+                : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
+  EXPECT_EQ(w.refs(eth3), 1) << "no refused call changed the map";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "features/KeldaL2SubIntfSm.h"
@@ -193,6 +194,33 @@ TEST(KeldaL2SubIntfSm, replacingTheFeatureDataReplaysEveryLagThenEveryVirtualPor
        {"fcsd", "keldaInitialized", "handleKeldaInitialized", "handleModule", "handleKeldaIntfToPortId",
         "handleKeldaInfToVp", "handleKeldaIntfToLag", "hwIntVlanToTagConfig", "doAddVlanTagToVsiMap"})
     EXPECT_GE(g->attributeId(name), 0) << name;
+  // The per-key handlers by name, each argument under its own name.
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  KeldaCentral::ModuleInfo const module;  // a fabric module: nothing to do
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"handleModule", {v(module)}, "done"},
+      {"handleModule", {}, "type mismatch: modInfo"},
+      {"handleModule", {v(po1)}, "type mismatch: modInfo"},
+      {"handleKeldaIntfToPortId", {v(po1)}, "done"},
+      {"handleKeldaIntfToPortId", {}, "type mismatch: intfId"},
+      {"handleKeldaInfToVp", {v(Qit::U32(1))}, "type mismatch: intfId"},
+      {"handleKeldaIntfToLag", {v(po1)}, "done"},
+      {"handleKeldaIntfToLag", {v(po1), v(po1)}, "unexpected argument for handleKeldaIntfToLag"},
+  };
+  for (Case const& c : cases) {
+    std::string got = "done";
+    try {
+      g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
+                     new Qit::GenericIf::List(c.args));
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
 }
 
 }  // namespace

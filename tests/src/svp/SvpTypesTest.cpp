@@ -104,39 +104,43 @@ TEST(SvpTypes, EdgeRequestsByNameTakeTheirConstructorArgumentsAndChangeOnlyTheir
         v(Qit::U8(3)), v(true), v(true), v(false)},
        {"portTagKey", "virtualPort", "classId", "srcModid", "srcPort", "peerLinkSvp"}},
   };
+  // Each type is made by its full name and by its short name alike.
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.type);
     std::string const shortName = std::string(c.type).substr(9);
-    Qit::Ptr<Qit::GenericIf> g = Qit::QitType::newInstance(c.type, List(c.args));
-    auto op = [&](Qit::Ptr<Qit::GenericIf> const& h, char const* name, unsigned o,
-                  Qit::Ptr<Qit::GenericIf> const& value = nullptr) {
-      return h->attributeOp(Op(h->attributeId(name), o), nullptr, value);
-    };
-    EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
-              KeldaCommon::Qos::PortTrustStatus());
-    EXPECT_EQ(op(g, "classId", Op::read)->valueAs<Qit::U16>(), 1);
-    EXPECT_EQ(op(g, "srcPort", Op::read)->valueAs<Qit::U8>(), 3);
-    EXPECT_TRUE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
-    // One argument more is refused naming the type, one alone naming the first missing one.
-    std::vector<Qit::Ptr<Qit::GenericIf>> more = c.args;
-    more.push_back(v(false));
-    EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(c.type, List(more)); }),
-              "unknown argument: " + shortName);
-    EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(c.type, List({c.args[0]})); }),
-              std::string("type: ") + (shortName == "EdgeVportConfigEntry" ? "cmlFlags" : "virtualPort"));
-    // The changeable four are set on a writable handle; the others are refused.
-    op(g, "cmlFlags", Op::set, v(Qit::U8(1)));
-    op(g, "trustStatus", Op::set, v(KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4)));
-    op(g, "ipv4Enabled", Op::set, v(false));
-    op(g, "ipv6Enabled", Op::set, v(true));
-    EXPECT_EQ(op(g, "cmlFlags", Op::read)->valueAs<Qit::U8>(), 1);
-    EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
-              KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4));
-    EXPECT_FALSE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
-    EXPECT_TRUE(op(g, "ipv6Enabled", Op::read)->valueAs<bool>());
-    for (char const* name : c.fixed) {
-      Qit::Ptr<Qit::GenericIf> const current = op(g, name, Op::read);
-      EXPECT_EQ(refusal([&] { op(g, name, Op::set, current); }), std::string("not supported: ") + name);
+    for (std::string const& typeName : {std::string(c.type), shortName}) {
+      SCOPED_TRACE(typeName);
+      Qit::Ptr<Qit::GenericIf> g = Qit::QitType::newInstance(typeName, List(c.args));
+      EXPECT_EQ(g->typeName(), c.type);
+      auto op = [&](Qit::Ptr<Qit::GenericIf> const& h, char const* name, unsigned o,
+                    Qit::Ptr<Qit::GenericIf> const& value = nullptr) {
+        return h->attributeOp(Op(h->attributeId(name), o), nullptr, value);
+      };
+      EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
+                KeldaCommon::Qos::PortTrustStatus());
+      EXPECT_EQ(op(g, "classId", Op::read)->valueAs<Qit::U16>(), 1);
+      EXPECT_EQ(op(g, "srcPort", Op::read)->valueAs<Qit::U8>(), 3);
+      EXPECT_TRUE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
+      // One argument more is refused naming the type, one alone naming the first missing one.
+      std::vector<Qit::Ptr<Qit::GenericIf>> more = c.args;
+      more.push_back(v(false));
+      EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(typeName, List(more)); }),
+                "unknown argument: " + shortName);
+      EXPECT_EQ(refusal([&] { Qit::QitType::newInstance(typeName, List({c.args[0]})); }),
+                std::string("type: ") + (shortName == "EdgeVportConfigEntry" ? "cmlFlags" : "virtualPort"));
+      // The changeable four are set on a writable handle; the others are refused.
+      op(g, "cmlFlags", Op::set, v(Qit::U8(1)));
+      op(g, "trustStatus", Op::set, v(KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4)));
+      op(g, "ipv4Enabled", Op::set, v(false));
+      op(g, "ipv6Enabled", Op::set, v(true));
+      EXPECT_EQ(op(g, "cmlFlags", Op::read)->valueAs<Qit::U8>(), 1);
+      EXPECT_EQ(op(g, "trustStatus", Op::read)->valueAs<KeldaCommon::Qos::PortTrustStatus>(),
+                KeldaCommon::Qos::PortTrustStatus(1, 2, 3, 4));
+      EXPECT_FALSE(op(g, "ipv4Enabled", Op::read)->valueAs<bool>());
+      EXPECT_TRUE(op(g, "ipv6Enabled", Op::read)->valueAs<bool>());
+      for (char const* name : c.fixed) {
+        Qit::Ptr<Qit::GenericIf> const current = op(g, name, Op::read);
+        EXPECT_EQ(refusal([&] { op(g, name, Op::set, current); }), std::string("not supported: ") + name);
+      }
     }
   }
   // A read-only handle refuses even the changeable ones.
@@ -174,16 +178,20 @@ TEST(SvpTypes, KeyAndFixedValuesAreReadOnlyByNameAndTheKeyHashesByName) {
        {v(vtep), v(Qit::U8(8)), v(Qit::U16(2)), v(Qit::U32(4)), v(Qit::U32(6))},
        {"remoteVtepKey", "cmlFlags", "classId", "dscpTableProfile", "defDscpProfile"}},
   };
+  // Each type is made by its full name and by its short name alike.
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.type);
-    Qit::Ptr<Qit::GenericIf> const g = Qit::QitType::newInstance(c.type, List(c.args));
-    for (std::size_t i = 0; i < c.fixed.size(); ++i) {
-      char const* name = c.fixed[i];
-      Qit::Ptr<Qit::GenericIf> const current =
-          g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
-      EXPECT_EQ(current->strRep(), c.args[i]->strRep()) << name;
-      EXPECT_EQ(refusal([&] { g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, current); }),
-                std::string("not supported: ") + name);
+    for (std::string const& typeName : {std::string(c.type), std::string(c.type).substr(9)}) {
+      SCOPED_TRACE(typeName);
+      Qit::Ptr<Qit::GenericIf> const g = Qit::QitType::newInstance(typeName, List(c.args));
+      EXPECT_EQ(g->typeName(), c.type);
+      for (std::size_t i = 0; i < c.fixed.size(); ++i) {
+        char const* name = c.fixed[i];
+        Qit::Ptr<Qit::GenericIf> const current =
+            g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
+        EXPECT_EQ(current->strRep(), c.args[i]->strRep()) << name;
+        EXPECT_EQ(refusal([&] { g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, current); }),
+                  std::string("not supported: ") + name);
+      }
     }
   }
   Qit::Ptr<Qit::GenericIf> const k = Qit::genericIfValue(tagKey);

@@ -5,14 +5,17 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KeldaCentral/SvpShim.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "cmdring/KeldaL2VxlanTableDownload.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "support/ExpectAssert.h"
 #include "svpmgr/KeldaL2SvpManager.h"
+#include "svpmgr/KeldaL2SvpManagerReactors.h"
 
 namespace {
 
@@ -269,6 +272,42 @@ TEST(SvpManager, VtepCountersRideOnTheVtepsEntry) {
   EXPECT_EQ(w.ring.chip(0).entry("sourceVp", 100), onChip);
   EXPECT_NE(onChip, std::vector<std::uint32_t>(onChip.size(), 0));
   EXPECT_EQ(w.status->remoteVtepStatuss(), 0u);
+}
+
+// The VTEP counter operations by name: "vtep" and "add", each under its own name.
+TEST(SvpManager, VtepCounterOperationsByNameTakeTheirNamedArguments) {
+  World w;
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  Nexo::IpAddr const addr = Nexo::IpAddr::fromString("10.1.1.1");
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  };
+  Case const cases[] = {
+      {g, "hasFlexCounter", {v(addr)}, "value"},
+      {g, "hasFlexCounter", {}, "type mismatch: vtep"},
+      {g, "hasFlexCounter", {v(Qit::U32(1))}, "type mismatch: vtep"},
+      {g, "handleDefaultNetworkSvpFlexCounter", {v(addr)}, "type mismatch: add"},
+      {g, "addVtepFlexCounter", {}, "type mismatch: vtep"},
+      {g, "removeVtepFlexCounter", {v(true)}, "type mismatch: vtep"},
+      {g, "handleVtepFlexCounter", {v(addr)}, "done"},
+      {g, "handleVtepFlexCounter", {v(addr), v(addr)}, "unexpected argument for handleVtepFlexCounter"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
+                              new Qit::GenericIf::List(c.args))
+                ? "value"
+                : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
 }
 
 TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {

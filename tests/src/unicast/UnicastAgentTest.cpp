@@ -14,6 +14,7 @@
 #include "Ozo/OzoNonAgingStatus.h"
 #include "Qit/ActivityManager.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
 #include "Quill/QitQuillMount.h"
@@ -395,6 +396,18 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     EXPECT_EQ(agent->qosTrustStatusAllLocal()->name(), "trustStatusLocal");
     EXPECT_EQ(agent->eventQueueSm()->portStatusDir().ptr(), agent->portStatusDir().ptr());
     EXPECT_EQ(agent->eventQueueSm()->vxlanL2State().ptr(), agent->vxlanL2State().ptr());
+    // By name the machine's intake and VXLAN state are those objects, each under its own type.
+    Qit::Ptr<Qit::GenericIf> const q = Qit::genericIf(agent->eventQueueSm());
+    for (auto const& [member, object, type] :
+         {std::tuple<char const*, Qit::PtrInterface const*, std::string>{
+              "macAddrSmHelper", h.l2ModFifoIntake().ptr(), "KeldaL2::L2ModFifoIntake"},
+          {"vxlanL2State", agent->vxlanL2State().ptr(), "KeldaL2::VxlanL2State"}}) {
+      Qit::Ptr<Qit::GenericIf> const got =
+          q->attributeOp(Qit::GenericIf::AttributeOp(q->attributeId(member), 0), nullptr, nullptr);
+      ASSERT_TRUE(got) << member;
+      EXPECT_EQ(got->obj(), object) << member;
+      EXPECT_EQ(got->typeName(), type) << member;
+    }
   }
   UnicastWorld w;
   auto agent = w.create(false);

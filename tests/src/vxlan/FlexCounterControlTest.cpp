@@ -172,6 +172,59 @@ TEST(VtepDecapFlexCounterControl, theDefaultVtepIsCountedWhileTheChildLives) {
   EXPECT_QIT_ASSERT(w.vtep().handleFeatureConfig(24), "featureState == Ozo::FlexCounter::enabled_");
 }
 
+// The machines' operations by name, each argument its own value under its own name: a missing or
+// mistyped one names the argument, one too many the operation. A good call does what the call in code does.
+TEST(FlexCounterControl, operationsByNameTakeTheirNamedArguments) {
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  Counting w;
+  w.complete();
+  w.featureConfig()->featureConfigIs(19, enabled_);
+  w.fillLive();
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const in =
+      Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2VniFlexCounterControlSm>(&w.ingress()));
+  Qit::Ptr<Qit::GenericIf> const vtep =
+      Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2VtepDecapFlexCounterControlSm>(&w.vtep()));
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    Items args;
+    std::string want;
+  } const cases[] = {
+      {in, "clearVniIngressOffsets", {v(true)}, "done"},
+      {in, "clearVniIngressOffsets", {}, "type mismatch: encamBumOffsetOnly"},
+      {in, "clearVniIngressOffsets", {v(Qit::U32(1))}, "type mismatch: encamBumOffsetOnly"},
+      {in, "clearVniIngressOffsets", {v(true), v(true)}, "unexpected argument for clearVniIngressOffsets"},
+      {in, "handleFeatureConfig", {v(Qit::U32(21))}, "done"},
+      {in, "handleFeatureConfig", {}, "type mismatch: featureId"},
+      {in, "handleFeatureConfig", {v(true)}, "type mismatch: featureId"},
+      {in,
+       "handleFeatureConfig",
+       {v(Qit::U32(19)), v(Qit::U32(20))},
+       "unexpected argument for handleFeatureConfig"},
+      {vtep, "handleFeatureConfig", {v(Qit::U32(24))}, "done"},
+      {vtep, "handleFeatureConfig", {}, "type mismatch: featureId"},
+      {vtep, "handleFeatureConfig", {v(Qit::U16(24))}, "type mismatch: featureId"},
+      {vtep,
+       "handleFeatureConfig",
+       {v(Qit::U32(24)), v(true)},
+       "unexpected argument for handleFeatureConfig"},
+  };
+  for (Case const& c : cases) {
+    std::string got = "done";
+    try {
+      c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
+                        new Qit::GenericIf::List(c.args));
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
+  // The one good clear copied offset 3 alone; feature 24 is off, so the VTEP machine has no child.
+  EXPECT_EQ(w.snapshot(), (std::vector<Qit::U64>{0, 0, 0, 143}));
+  EXPECT_FALSE(w.vtep().vtepFlexCounterSm());
+}
+
 TEST(VtepDecapFlexCounterControl, builtWhileEnabledCountsTheDefaultVtepAtOnceAndWithdrawsItWhenDestroyed) {
   Counting w;
   w.featureConfig()->featureConfigIs(24, enabled_);

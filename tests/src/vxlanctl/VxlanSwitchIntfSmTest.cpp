@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
@@ -101,6 +102,31 @@ TEST(VxlanSwitchIntfSm, TheCommonDataReactorIsReadableByName) {
   EXPECT_THROW(g->attributeOp(Op(id, Op::set), nullptr, read), Qit::Exception);
   w.sm->reactAcsdDel();
   EXPECT_FALSE(g->attributeOp(Op(id, Op::read), nullptr, nullptr)->valueAs<Reactor>());
+
+  // The three per-interface operations name each argument.
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Nexo::IntfId const port("Ethernet9");
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"doSetDefaultVlan", {v(port)}, "type mismatch: nativeVlan"},
+      {"doSetDefaultVlan", {v(Qit::U16(5)), v(Qit::U16(5))}, "type mismatch: port"},
+      {"doSetDefaultVlan", {v(port), v(Qit::U32(5))}, "type mismatch: nativeVlan"},
+      {"doCleanup", {}, "type mismatch: intf"},
+      {"handleIntf", {v(Qit::U32(9))}, "type mismatch: intf"},
+      {"handleIntf", {v(port), v(port)}, "unexpected argument for handleIntf"},
+  };
+  for (Case const& c : cases) {
+    std::string got = "done";
+    try {
+      g->attributeOp(Op(g->attributeId(c.op), Op::read), nullptr, new Qit::GenericIf::List(c.args));
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
 }
 
 TEST(VxlanSwitchIntfSm, VerificationReportsWhatTheMapAndTheListMiss) {

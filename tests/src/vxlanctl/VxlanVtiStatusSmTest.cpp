@@ -3,8 +3,11 @@
 // either role holds the address, and the local VTEP's DIP entry on a model-2 chip.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2FapType.h"
 #include "src/vlanxlatemgr/helpers/ManagerWorld.h"
@@ -91,6 +94,42 @@ TEST(VxlanVtiStatusSm, PortAndAddressesReachTheSliceTheStateAndTheRequests) {
   // The VTI going withdraws its groups too.
   w.dir->vtiStatusDel(vxlan1);
   EXPECT_EQ(w.dips->vlanXlateDipConfigSize(), 0u);
+}
+
+// The five hooks by name, each argument under its own name: a missing or mistyped one names it.
+TEST(VxlanVtiStatusSm, HooksByNameTakeTheirNamedArguments) {
+  VtiWorld w;
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.sm);
+  struct Case {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  };
+  Case const cases[] = {
+      {g, "doSetupVxlanDestUdpPort", {v(vxlan1), v(Nexo::UdpPort(4789))}, "done"},
+      {g, "doSetupVxlanDestUdpPort", {v(vxlan1)}, "type mismatch: udpPort"},
+      {g, "doSetupVxlanSrcAddr", {v(ip("10.1.2.3"))}, "type mismatch: vtiIntfId"},
+      {g, "doSetupVxlanSrcAddr", {v(vxlan1)}, "type mismatch: srcAddr"},
+      {g, "doSetupMcastGrpDecap", {v(vxlan1), v(Qit::U32(1))}, "type mismatch: mcastGrp"},
+      {g, "doSetupVxlanAnygateVtepAddr", {v(vxlan1)}, "type mismatch: anygateVtepAddr"},
+      {g, "doCleanup", {}, "type mismatch: vtiIntfId"},
+      {g, "doCleanup", {v(vxlan1), v(vxlan1)}, "unexpected argument for doCleanup"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
+                              new Qit::GenericIf::List(c.args))
+                ? "value"
+                : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
+  EXPECT_EQ(w.slice->vxlanUdpPort(), 4789u);
 }
 
 TEST(VxlanVtiStatusSm, OneRequestServesEqualLocalAndAnygateAddresses) {

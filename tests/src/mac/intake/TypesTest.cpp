@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -138,6 +140,28 @@ TEST(Dot1xHelperTest, IsMadeAndReachedByName) {
   g->attributeOp(Op(g->attributeId("setHostMode"), Op::read), nullptr, new Qit::GenericIf::List(args));
   EXPECT_EQ(record->learnStatus(Nexo::IntfId("Ethernet4")), KeldaCentral::learnStatusDot1xHostMode);
   EXPECT_GE(g->attributeId("portLearnStatus"), 0);
+  // Each argument by its own name: a missing or mistyped one names it, one too many the operation.
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  struct Case {
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {{}, "type mismatch: hostMode"},
+      {{v(Nexo::IntfId("Ethernet4")), v(Nexo::IntfId("Ethernet4"))}, "type mismatch: hostMode"},
+      {{v(Dot1x::hostModeMultiAuth)}, "type mismatch: intf"},
+      {{v(Dot1x::hostModeMultiAuth), v(Qit::U32(4))}, "type mismatch: intf"},
+      {{v(Dot1x::hostModeMultiAuth), v(Nexo::IntfId("Ethernet4")), v(true)},
+       "unexpected argument for setHostMode"},
+  };
+  for (Case const& c : cases) {
+    std::string got = "done";
+    try {
+      g->attributeOp(Op(g->attributeId("setHostMode"), Op::read), nullptr, new Qit::GenericIf::List(c.args));
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.args.size() << " arguments";
+  }
 }
 
 }  // namespace

@@ -370,6 +370,25 @@ TEST_F(ReaderTest, ByNameARequestIsQueuedAndAWrittenIdWakesTheReader) {
   gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("newReqIs"), 0), nullptr,
                   Qit::Ptr<Qit::GenericIf>(args.ptr()));
   EXPECT_EQ(reader().l2TableReadReqQueueSize(), 1u);
+  // A missing or mistyped argument names it; nothing is queued.
+  auto refusal = [&](char const* name, std::vector<Qit::Ptr<Qit::GenericIf>> args) -> std::string {
+    try {
+      gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId(name), 0), nullptr,
+                      new Qit::GenericIf::List(std::move(args)));
+      return "accepted";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  EXPECT_EQ(refusal("newReqIs", {}), "type mismatch: req");
+  EXPECT_EQ(refusal("newReqIs", {v(Qit::U32(1))}), "type mismatch: req");
+  EXPECT_EQ(refusal("buildIndex", {v(true)}), "type mismatch: modId");
+  EXPECT_EQ(refusal("analyzeMacTableDiff", {v(Qit::U32(9))}), "type mismatch: modId");
+  EXPECT_EQ(refusal("analyzeMacTableMissing", {v(true), v(Qit::U32(1))}), "type mismatch: socket");
+  EXPECT_EQ(refusal("buildL2xHardwareShadow", {}), "type mismatch: modId");
+  EXPECT_EQ(refusal("buildL2xHardwareShadow", {v(Qit::U32(1))}), "type mismatch: modId");
+  EXPECT_EQ(reader().l2TableReadReqQueueSize(), 1u);
   run(0.02);
   EXPECT_EQ(p.readAll(), "[\n]\n");
   gi->attributeOp(Qit::GenericIf::AttributeOp(gi->attributeId("doneTransactionId"), 128), nullptr,
