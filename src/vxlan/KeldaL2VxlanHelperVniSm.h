@@ -211,12 +211,12 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   A(SCALAR, recircIntf, RecircIntf, ::Nexo::IntfId, )                                                        \
   A(SCALAR, initialized, Initialized, bool, false)                                                           \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
-  A(NAMED_OP, handleVlanVniMap, HandleVlanVniMap, ("vlan"), ::Bridging::VlanId)                              \
+  A(NAMED_OP, handleVlanVniMap, HandleVlanVniMap, ("vlanId"), ::Bridging::VlanId)                            \
   A(NAMED_OP, handleVxlanL3Status, HandleVxlanL3Status, ("vfi"), ::Qit::U16)                                 \
-  A(NAMED_OP, handleVlanEvent, HandleVlanEvent, ("vlan"), ::Bridging::VlanId)                                \
-  A(NAMED_OP, vlanAndVniMapValid, VlanAndVniMapValid, ("vlan"), ::Bridging::VlanId)                          \
-  A(NAMED_OP, deleteLagFromVlan, DeleteLagFromVlan, ("vlan", "intf"), ::Bridging::VlanId, ::Nexo::IntfId)    \
-  A(NAMED_OP, deleteAllLagsInVlan, DeleteAllLagsInVlan, ("vlan"), ::Bridging::VlanId)                        \
+  A(NAMED_OP, handleVlanEvent, HandleVlanEvent, ("vlanId"), ::Bridging::VlanId)                              \
+  A(NAMED_OP, vlanAndVniMapValid, VlanAndVniMapValid, ("vlanId"), ::Bridging::VlanId)                        \
+  A(NAMED_OP, deleteLagFromVlan, DeleteLagFromVlan, ("vlanId", "intf"), ::Bridging::VlanId, ::Nexo::IntfId)  \
+  A(NAMED_OP, deleteAllLagsInVlan, DeleteAllLagsInVlan, ("vlanId"), ::Bridging::VlanId)                      \
   A(NAMED_OP, showVxlanVlans, ShowVxlanVlans, ("socket", "detail"), ::Qit::U32, bool)                        \
   A(NAMED_OP, showVxlanRoutingInfo, ShowVxlanRoutingInfo, ("socket"), ::Qit::U32)                            \
   A(NAMED_OP, handleRemoteVtepSvpRequest, HandleRemoteVtepSvpRequest, ("vtepKey"),                           \

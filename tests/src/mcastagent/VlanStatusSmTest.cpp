@@ -2,6 +2,9 @@
 // snooping status entry.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "KeldaCentral/KeldaL2Config.h"
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
@@ -128,6 +131,63 @@ TEST_F(VlanStatusSmTest, eachVlansReactorIsReachedByNameUnderItsTypeName) {
   ASSERT_NE(Qit::QitType::type("KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus"), nullptr);
   EXPECT_EQ(Qit::QitType::type("KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus")->baseName(),
             "Bridging::IgmpSnooping::VlanStatus::NotifieeConst");
+}
+
+// A VLAN's reactor, reached by name through qitVlanStatus(vlanId), offers its machine, its counted flag and
+// its record for reading and its counting and uncounting as calls without arguments.
+TEST_F(VlanStatusSmTest, aVlansReactorCountsAndUncountsByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  addVlan(100);
+  addVlan(200);
+  auto sm = build();
+  auto const g = Qit::genericIf(sm);
+  Qit::Ptr<Qit::GenericIf> const r = g->attributeOp(Op(g->attributeId("qitVlanStatus"), Op::read), nullptr,
+                                                    Qit::genericIfValue(VlanId(100)));
+  ASSERT_TRUE(r);
+  auto run = [&](char const* member, Qit::Ptr<Qit::GenericIf> const& args) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const got =
+          r->attributeOp(Op(r->attributeId(member), Op::read), nullptr, args);
+      return got ? std::string(got->strRep()) : std::string("done");
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto none = [] { return Qit::Ptr<Qit::GenericIf>(new Qit::GenericIf::List()); };
+  struct Case {
+    char const* member;
+    Qit::Ptr<Qit::GenericIf> args;
+    std::string result;
+    int count;  // vlansEnabledCount afterwards
+    bool flag;  // the switch-wide flag afterwards
+  } const cases[] = {
+      {"initialized", nullptr, "True", 2, true},
+      {"doVlanStatusCleanup", none(), "done", 1, true},
+      {"handleInitialized", none(), "done", 1, true},  // counted already: not again
+      {"handleInitialized", Qit::genericIfValue(true), "unexpected argument for handleInitialized", 1, true},
+      {"doVlanStatusCleanup", Qit::genericIfValue(true), "unexpected argument for doVlanStatusCleanup", 1,
+       true},
+      {"noSuchMember", nullptr, "no such attribute: noSuchMember", 1, true},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(run(c.member, c.args), c.result) << c.member;
+    EXPECT_EQ(sm->vlansEnabledCount(), c.count) << c.member;
+    EXPECT_EQ(config->enableSnoopingOnSwitch(), c.flag) << c.member;
+  }
+  Qit::Ptr<Qit::GenericIf> const owner =
+      r->attributeOp(Op(r->attributeId("igmpSnoopingVlanStatusSm"), Op::read), nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->obj(), sm.ptr());
+  Qit::Ptr<Qit::GenericIf> const record =
+      r->attributeOp(Op(r->attributeId("vlanStatus"), Op::read), nullptr, nullptr);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->obj(), status->vlanStatus(VlanId(100)).ptr());
+  std::vector<std::string> members;
+  for (Qit::Member const& m :
+       Qit::QitType::type("KeldaL2::IgmpSnoopingVlanStatusSm::QitVlanStatus")->members())
+    members.push_back(m.name);
+  EXPECT_EQ(members, (std::vector<std::string>{"igmpSnoopingVlanStatusSm", "initialized", "vlanStatus",
+                                               "handleInitialized", "doVlanStatusCleanup"}));
 }
 
 TEST_F(VlanStatusSmTest, droppingTheMachineUncountsItsVlans) {

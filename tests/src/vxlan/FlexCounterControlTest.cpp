@@ -179,6 +179,8 @@ TEST(FlexCounterControl, operationsByNameTakeTheirNamedArguments) {
   Counting w;
   w.complete();
   w.featureConfig()->featureConfigIs(19, enabled_);
+  ASSERT_TRUE(w.ingress().vniFlexCounterSm());
+  ASSERT_TRUE(w.ingress().vniFlexCounterSm()->vniCounterIs(5000));  // VNI 5000 counted from base 40
   w.fillLive();
   auto v = [](auto x) { return Qit::genericIfValue(x); };
   Qit::Ptr<Qit::GenericIf> const in =

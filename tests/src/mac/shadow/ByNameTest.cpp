@@ -251,18 +251,6 @@ TEST_F(ShadowByName, TypeRecordsListTheirMembersAndTheBookmarkIsMadeFromItsThree
   // The flush worker by type name from its clock and its shadow, each argument under its own name; the
   // worker made so holds its shadow (one reference more while it lives).
   Qit::Ptr<Qit::Clock const> const clock(Qit::activityManager()->clock());
-  Qit::U32 const shadowRefs = shadow->references();
-  auto makeWorker = [&](Items items) -> std::string {
-    try {
-      Qit::Ptr<Qit::GenericIf> const g =
-          Qit::QitType::newInstance("KeldaL2::FlushSm", Qit::GenericIf::List(std::move(items)));
-      auto* const w = dynamic_cast<KeldaL2::FlushSm*>(g->obj());
-      if (!w || w->macTblShadow() != shadow.ptr() || w->status() != KeldaL2::FlushSm::smIdle) return "wrong";
-      return shadow->references() == shadowRefs + 1 ? "made, holding its shadow" : "made, shadow not held";
-    } catch (Qit::Exception const& e) {
-      return e.what();
-    }
-  };
   struct Worker {
     Items args;
     std::string result;
@@ -276,6 +264,19 @@ TEST_F(ShadowByName, TypeRecordsListTheirMembersAndTheBookmarkIsMadeFromItsThree
       {{v(clock), v(Qit::Ptr<KeldaL2::MacTblShadow>())}, "type mismatch: macTblShadow"},
       {{v(clock), v(Qit::U32(1))}, "type mismatch: macTblShadow"},
       {{v(clock), v(shadow), v(true)}, "unexpected argument for FlushSm"},
+  };
+  // The table holds references of its own; a worker made holds one more while it lives.
+  Qit::U32 const shadowRefs = shadow->references();
+  auto makeWorker = [&](Items items) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const g =
+          Qit::QitType::newInstance("KeldaL2::FlushSm", Qit::GenericIf::List(std::move(items)));
+      auto* const w = dynamic_cast<KeldaL2::FlushSm*>(g->obj());
+      if (!w || w->macTblShadow() != shadow.ptr() || w->status() != KeldaL2::FlushSm::smIdle) return "wrong";
+      return shadow->references() == shadowRefs + 1 ? "made, holding its shadow" : "made, shadow not held";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
   };
   for (Worker const& w : workers) EXPECT_EQ(makeWorker(w.args), w.result) << w.args.size() << " arguments";
   EXPECT_EQ(shadow->references(), shadowRefs) << "the workers made by name let go of their shadow";
