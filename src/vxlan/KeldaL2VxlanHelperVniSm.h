@@ -219,6 +219,21 @@ class VxlanHelperVniSm : public OzoHelper::OzoHelperVniSm, public VxlanVniShowIf
   A(NAMED_OP, deleteAllLagsInVlan, DeleteAllLagsInVlan, ("vlanId"), ::Bridging::VlanId)                      \
   A(NAMED_OP, showVxlanVlans, ShowVxlanVlans, ("socket", "detail"), ::Qit::U32, bool)                        \
   A(NAMED_OP, showVxlanRoutingInfo, ShowVxlanRoutingInfo, ("socket"), ::Qit::U32)                            \
+  A(NAMED_OP, handleVlanPhyIntfStatus, HandleVlanPhyIntfStatus, ("vlanId"), ::Bridging::VlanId)              \
+  A(NAMED_OP, handleNativeTrunkPort, HandleNativeTrunkPort, ("pvKey"), ::KeldaCentral::PortVlanKey)          \
+  A(NAMED_OP, handleVlanRoutingStatus, HandleVlanRoutingStatus, ("vlanId"), ::Qit::U32)                      \
+  A(OPERATION, handleRouterMac, HandleRouterMac)                                                             \
+  A(OPERATION, handleVirtualRouterMac, HandleVirtualRouterMac)                                               \
+  A(OPERATION, handlePeerRouterMac, HandlePeerRouterMac)                                                     \
+  A(NAMED_OP, handleVlanSvp, HandleVlanSvp, ("vlanId"), ::Bridging::VlanId)                                  \
+  A(NAMED_OP, handlePortLearnStatus, HandlePortLearnStatus, ("intf"), ::Nexo::IntfId)                        \
+  A(NAMED_OP, handlePortTrustStatus, HandlePortTrustStatus, ("intf"), ::Nexo::IntfId)                        \
+  A(OPERATION, handleQosProfile, HandleQosProfile)                                                           \
+  A(NAMED_OP, handleRecircFeature, HandleRecircFeature, ("feature"), ::Lag::Recirc::RecircFeature)           \
+  A(NAMED_OP, handlePortToLag, HandlePortToLag, ("port"), ::Nexo::IntfId)                                    \
+  A(NAMED_OP, handleLagToPort, HandleLagToPort, ("lag"), ::Nexo::IntfId)                                     \
+  A(NAMED_OP, handleKeldaIntfToVpNative, HandleKeldaIntfToVpNative, ("intf"), ::Nexo::IntfId)                \
+  A(NAMED_OP, handleKeldaIntfToVpTagged, HandleKeldaIntfToVpTagged, ("intf"), ::Nexo::IntfId)                \
   A(NAMED_OP, handleRemoteVtepSvpRequest, HandleRemoteVtepSvpRequest, ("vtepKey"),                           \
     ::KeldaCentral::RemoteVtepKey)                                                                           \
   A(NAMED_OP, handleRemoteVtepSvpStatus, HandleRemoteVtepSvpStatus, ("remoteVtepKey"),                       \

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/vxlan/helpers/VniWorld.h"
 #include "support/ExpectAssert.h"
@@ -71,6 +72,58 @@ TEST(VxlanHelperVniSmFrame, aSetterOfTheWatchedObjectChangesNothingAndNullStopsW
   EXPECT_FALSE(h.bridgingConfig());
   w.vlanUp(10);
   EXPECT_EQ(h.vlanConfigSize(), 0u);
+}
+
+// The helper's keyed handlers by name, each argument under its own name: a missing or mistyped one names it,
+// one too many the operation; a good call runs the handler as a call in code does.
+TEST(VxlanHelperVniSmFrame, handlersByNameTakeTheirNamedArguments) {
+  VniWorld w;
+  w.make();
+  w.vlanUp(10);
+  auto v = [](auto x) { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.h);
+  Bridging::VlanId const vlan(10);
+  Nexo::IntfId const port("Ethernet1");
+  struct Case {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string want;
+  } const cases[] = {
+      {"handleVlanEvent", {v(vlan)}, "done"},
+      {"handleVlanEvent", {}, "type mismatch: vlanId"},
+      {"vlanAndVniMapValid", {v(vlan)}, "value"},
+      {"deleteLagFromVlan", {v(vlan)}, "type mismatch: intf"},
+      {"deleteAllLagsInVlan", {v(Qit::U32(10))}, "type mismatch: vlanId"},
+      {"handleVxlanL3Status", {v(vlan)}, "type mismatch: vfi"},
+      {"showVxlanVlans", {v(Qit::U32(1))}, "type mismatch: detail"},
+      {"handleVlanPhyIntfStatus", {v(vlan)}, "done"},
+      {"handleVlanPhyIntfStatus", {v(port)}, "type mismatch: vlanId"},
+      {"handleNativeTrunkPort", {}, "type mismatch: pvKey"},
+      {"handleVlanRoutingStatus", {v(vlan)}, "type mismatch: vlanId"},
+      {"handleVlanSvp", {v(vlan)}, "done"},
+      {"handlePortLearnStatus", {v(port)}, "done"},
+      {"handlePortTrustStatus", {v(vlan)}, "type mismatch: intf"},
+      {"handleRecircFeature", {v(port)}, "type mismatch: feature"},
+      {"handlePortToLag", {}, "type mismatch: port"},
+      {"handleLagToPort", {v(vlan)}, "type mismatch: lag"},
+      {"handleKeldaIntfToVpNative", {v(port)}, "done"},
+      {"handleKeldaIntfToVpTagged", {v(port), v(port)}, "unexpected argument for handleKeldaIntfToVpTagged"},
+      {"handleRemoteVtepSvpRequest", {}, "type mismatch: vtepKey"},
+      {"handleRemoteVtepSvpStatus", {v(port)}, "type mismatch: remoteVtepKey"},
+      {"handleQosProfile", {}, "done"},
+  };
+  for (Case const& c : cases) {
+    std::string got;
+    try {
+      got = g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
+                           new Qit::GenericIf::List(c.args))
+                ? "value"
+                : "done";
+    } catch (Qit::Exception const& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
+  }
 }
 
 TEST(VxlanHelperVniSmMap, anAddWritesTheRecordsAndTheLayer3AnswerMakesTheMemberMachine) {
