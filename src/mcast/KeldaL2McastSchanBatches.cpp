@@ -66,8 +66,13 @@ void MulticastTblReadSchanCmds::handleCmdsResult() {
                                                                         << ": engine gone, result dropped");
     return;
   }
-  // Failed entries were zeroed and the entries around them read again before this batch reports.
-  sm->processCmdBatchCompletion(transactionId_);
+  // One failed entry was zeroed and the entries around it read again before this batch reports; a table
+  // left unread is a failed read, never an empty table.
+  if (tableUnread())
+    QTRACE(
+        trace(), 2,
+        "MulticastTblReadSchanCmds::handleCmdsResult transactionId " << transactionId_ << ": table not read");
+  sm->processCmdBatchCompletion(transactionId_, tableUnread());
 }
 
 // ---- the bulk-read command ----

@@ -7,7 +7,8 @@
 //
 // When the ring has finished the batch, `handleCmdsResult` reports the transaction id to the engine,
 // telling it whether the chip failed a write or clear of the batch (an S-channel error at its address, or
-// no answer); a bulk read whose failed entries were re-read around reports no failure. The re-read
+// no answer); a bulk read whose one failed entry was re-read around reports no failure, one with a second
+// failed entry, or that the chip did not run, reports its table unread (TableReadOutcome). The re-read
 // batches a failed slice spawns are plain `KeldaL2SchanCmdsBase` batches that report to nobody.
 //
 // A batch owns its commands; it reaches its engine through the engine's completion anchor, so a batch that
@@ -58,7 +59,7 @@ class NonUcastSchanCmds : public KeldaL2SchanCmdsBase {
 };
 
 // The batch of one bulk read.
-class MulticastTblReadSchanCmds : public KeldaL2SchanCmdsBase {
+class MulticastTblReadSchanCmds : public KeldaL2SchanCmdsBase, public TableReadOutcome {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::MulticastTblReadSchanCmds", "transactionId",
                       "nonUcastSchanSm")
   QIT_PLAIN_TYPE_RECORD()
@@ -77,8 +78,9 @@ class MulticastTblReadSchanCmds : public KeldaL2SchanCmdsBase {
   Qit::Ptr<CompletionAnchor<NonUnicastSchanSm>> const engine_;
 };
 
-// One slice of a bulk read of the L2MC table. A failed entry is not rewritten in the chip: it stays zero in
-// the shadow and the entries around it are read again.
+// One slice of a bulk read of the L2MC table. The first failed entry of the read is not rewritten in the
+// chip: it stays zero in the shadow and the entries around it are read again; a second leaves the table
+// unread.
 // Its by-name member and list constructor arguments (schan/KeldaL2SchanReflect.h): the header version, the
 // bulk read's, the programmer.
 #define KELDA_MULTICAST_BULK_READ_SCHAN_CMD_FIELDS(X) \

@@ -55,25 +55,27 @@ void ReadMemBulkSchanCmd::fillCmdIntoBuf(std::uint8_t* buf) const {
 void ReadMemBulkSchanCmd::handleError(SchanAccel::AccelErrorState const& error,
                                       Qit::Ptr<SchanAccel::SchanCmds> const& batch) {
   // The chip library recovers an S-channel error inside the range (the failed entry is lost, the rest
-  // read again); anything else read nothing.
+  // read again), once per table read: a second failed entry, or a re-read failing again, is a range that
+  // fails, and the table is reported unread (neither cleared nor read again any further) for the reader
+  // to read it again later. Anything else read nothing.
   L2MemRegParam::PtrConst const p = memParamInfo();
   std::uint32_t const begin = p->startAddr() + pos_;
-  bool const recovered = error.kind == SchanAccel::AccelErrorState::schanError && begin <= error.failedAddr &&
-                         error.failedAddr <= begin + count_ - 1;
-  KeldaCentral::ReadMemBulkSchanCmd::handleError(error, batch);
-  if (recovered) return;
-  auto* b = dynamic_cast<KeldaCentral::SchanCmds*>(batch.ptr());
-  while (b != nullptr) {
-    if (auto* read = dynamic_cast<KeldaL2SchanTblReadCmds*>(b)) {
-      read->tableUnreadIs();
-      break;
-    }
-    b = b->parentCmdBatch().ptr();
+  bool const inRange = error.kind == SchanAccel::AccelErrorState::schanError && begin <= error.failedAddr &&
+                       error.failedAddr <= begin + count_ - 1;
+  TableReadOutcome* const outcome = tableReadOutcomeOf(batch.ptr());
+  if (inRange && (outcome == nullptr || outcome->recoveryAllowed())) {
+    if (outcome != nullptr) outcome->entriesRecoveredInc();
+    KeldaCentral::ReadMemBulkSchanCmd::handleError(error, batch);
+    return;
   }
-  QTRACE(typesTrace(), 3,
+  KeldaCentral::SchanCmd::handleError(error, batch);
+  bool const wasUnread = outcome != nullptr && outcome->tableUnread();
+  if (outcome != nullptr) outcome->tableUnreadIs();
+  // One line per table read; the later failures of a read already unread are traced at level 8.
+  QTRACE(typesTrace(), wasUnread ? 8 : 3,
          "ReadMemBulkSchanCmd::handleError " << stringValue(memId_) << " modId " << modId_ << " kind "
                                              << unsigned(error.kind) << " from index " << pos_
-                                             << ": not read");
+                                             << (inRange ? ": another failed entry" : "") << ": not read");
 }
 
 bool ReadMemBulkSchanCmd::isFailedAddrValid(std::uint32_t failedAddr) const {

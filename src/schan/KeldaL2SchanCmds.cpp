@@ -24,11 +24,20 @@ void KeldaL2SchanTblReadCmds::handleCmdsResult() {
     return;
   }
   std::uint64_t const id = transactionId_;
-  if (tableUnread_)
+  if (tableUnread())
     QTRACE(typesTrace(), 3,
            "KeldaL2SchanTblReadCmds::handleCmdsResult modId " << modId_ << " transactionId " << transactionId_
                                                               << ": table not read");
-  reader->handleSchanResult(id, !tableUnread_);
+  reader->handleSchanResult(id, !tableUnread());
+}
+
+TableReadOutcome* tableReadOutcomeOf(SchanAccel::SchanCmds* batch) {
+  auto* b = dynamic_cast<KeldaCentral::SchanCmds*>(batch);
+  while (b != nullptr) {
+    if (auto* outcome = dynamic_cast<TableReadOutcome*>(b)) return outcome;
+    b = b->parentCmdBatch().ptr();
+  }
+  return nullptr;
 }
 
 void KeldaL2SchanRegReadCmds::handleCmdsResult() {

@@ -85,7 +85,33 @@ class KeldaL2SchanCmds : public KeldaL2SchanCmdsBase, public Qit::BlockAlloc<Kel
   double scheduledTime_ = 0.0;
 };
 
-class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
+// What the bulk reads of one table read, and the re-reads they spawn, tell the read's batch. The first
+// failed entry of the read is recovered (left zero, cleared, the rest of its range read again); a second
+// one, in another range or in a re-read, leaves the table unread, and so does a read the chip did not run:
+// a failing range is never walked entry by entry, cleared as it goes and then taken as an empty table.
+class TableReadOutcome {
+ public:
+  virtual ~TableReadOutcome() = default;
+
+  // A bulk read of the batch, or a re-read it spawned, ended without reading its entries.
+  bool tableUnread() const { return tableUnread_; }
+  void tableUnreadIs() { tableUnread_ = true; }
+  // The failed entries recovered so far (at most one).
+  std::uint32_t entriesRecovered() const { return entriesRecovered_; }
+  void entriesRecoveredInc() { ++entriesRecovered_; }
+  // True when a failed entry may still be recovered: none was, and the table is not unread.
+  bool recoveryAllowed() const { return !tableUnread_ && entriesRecovered_ == 0; }
+
+ private:
+  bool tableUnread_ = false;
+  std::uint32_t entriesRecovered_ = 0;
+};
+
+// The batch's outcome record, found from the batch a bulk read runs in: the batch itself, or the batch a
+// re-read's batch was spawned from; null outside a table read.
+TableReadOutcome* tableReadOutcomeOf(SchanAccel::SchanCmds* batch);
+
+class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase, public TableReadOutcome {
   KELDA_SCHAN_REFLECT(KeldaL2SchanCmdsBase, "KeldaL2::KeldaL2SchanTblReadCmds", "transactionId",
                       "l2TableReadSm", "modId")
   QIT_PLAIN_TYPE_RECORD()
@@ -98,10 +124,6 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
 
   void handleCmdsResult() override;
 
-  // A bulk read of the batch, or a re-read it spawned, ended without reading its entries.
-  bool tableUnread() const { return tableUnread_; }
-  void tableUnreadIs() { tableUnread_ = true; }
-
   std::uint64_t transactionId() const { return transactionId_; }
   // The reader, or null when it has gone.
   L2TableReadSmIf* l2TableReadSm() const { return reader_ ? reader_->target() : nullptr; }
@@ -111,7 +133,6 @@ class KeldaL2SchanTblReadCmds : public KeldaL2SchanCmdsBase {
   std::uint64_t const transactionId_;
   Qit::Ptr<L2TableReadSmIf::Anchor> reader_;
   KeldaCentral::ModId const modId_;
-  bool tableUnread_ = false;
 };
 
 // The base of the machines that receive a register-read batch's completion. Like every state machine of

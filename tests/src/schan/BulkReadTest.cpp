@@ -101,6 +101,42 @@ TEST_F(BulkReadTest, AFailedEntryIsClearedLeftZeroAndTheRestReadAgain) {
   }
 }
 
+// A read with a second failed entry, in another range or in the re-read of the first one's range, or over
+// a range that fails as a whole, is reported unread: only the first failed entry is cleared, and nothing is
+// read again past the second failure.
+TEST_F(BulkReadTest, ASecondFailedEntryLeavesTheTableUnreadAndEndsTheClears) {
+  struct Case {
+    char const* what;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> faults;  // (first entry, entries)
+    std::uint32_t clearedEntry;
+    std::uint32_t messages;  // the chip's, reads and the one clear (counted by the programmer double)
+  } const cases[] = {
+      // Read 1 fails at 3000 (cleared, re-read 2048..2999 and 3001..4095 after the first read's batch),
+      // read 3 at 7000: 5 reads and 2 re-reads, the second of which is never needed.
+      {"two ranges", {{3000, 1}, {7000, 1}}, 3000, 5u + 2u},
+      // The re-read of 3001..4095 fails at 3001.
+      {"the re-read", {{3000, 2}}, 3000, 5u + 2u},
+      // Every read fails at its first entry: one clear, then nothing is read again.
+      {"the whole table", {{0, kEntries}}, 0, 5u + 1u},
+  };
+  std::uint64_t txn = 20;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    m().chip.faults().clear();
+    m().programmer.clears.clear();
+    reader.results.clear();
+    reader.read.clear();
+    for (auto const& [first, n] : c.faults) m().chip.faults().errorInIs(param->startAddr() + first, n);
+    std::uint64_t const before = m().chip.messages();
+    m().accel->cmdBatchEnqIs(readBatch(++txn));
+    run();
+    EXPECT_EQ(reader.results, (std::vector<std::uint64_t>{txn}));
+    EXPECT_EQ(reader.read, std::vector<bool>{false});
+    EXPECT_EQ(m().programmer.clears, (std::vector<Clear>{{KeldaL2::l2Entry, c.clearedEntry, 1, true}}));
+    EXPECT_EQ(m().chip.messages() - before, c.messages);
+  }
+}
+
 // A read whose completion never came, which the ring ends at its completion time-out, read nothing: the
 // reader hears that the table is unread, not an empty table.
 TEST_F(BulkReadTest, AReadTheRingEndedUnreadIsReportedUnread) {
