@@ -32,13 +32,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
 #include "Ozo/OzoCommonSmData.h"
 #include "Ozo/OzoPortList.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
 #include "Qit/NamedOperation.h"
@@ -75,8 +78,11 @@ class MulticastHelperSm : public Qit::PtrInterface {
   class QitUpdateClock;
   class QitAcsd;
 
-  // How often a bulk read that completed `failed` is sent again before the module comes up without it.
-  static constexpr int maxBulkReadRetries = 3;
+  // How often a bulk read that completed `failed` (the table unread) is sent again, each after the re-post
+  // delay of its failures in a row (retryDelay: at once, then from 0.05 s doubling, 6.35 s in all), before
+  // the module comes up without it: as the L2 table's read back, so that a table that fails for a few
+  // seconds is read back once it heals and its groups keep their ids.
+  static constexpr int maxBulkReadRetries = 8;
 
   // What the `reactScmd` reactor watches (uncounted).
   using ReactScmdObject = KeldaL2CommonMulticastData const*;
@@ -282,6 +288,11 @@ class MulticastHelperSm : public Qit::PtrInterface {
   // (`bulkReadSucceeded`) or the module's removal forgets the count.
   bool bulkReadFailed(KeldaCentral::ModId modId);
   void bulkReadSucceeded(KeldaCentral::ModId modId) { bulkReadFailures_.erase(modId.value()); }
+  // Sends module `modId`'s bulk read again after the re-post delay of its failures in a row; `failedId` is
+  // the read that failed: a module whose read changed meanwhile (removed, inserted again) is left alone.
+  void repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId);
+  // Sends the bulk reads whose re-post is due.
+  void handleBulkReadReposts();
 
   // Whether group 1 (flood) is programmed or pending in the group manager.
   bool floodGroupPresent() const;
@@ -318,6 +329,15 @@ class MulticastHelperSm : public Qit::PtrInterface {
   Qit::Ptr<QitUpdateClock> unknownClock_;
   Qit::Ptr<QitAcsd> acsd_;
   std::map<std::uint16_t, int> bulkReadFailures_;
+  // The bulk reads waiting for their re-post: module, (when, the read that failed).
+  std::map<std::uint16_t, std::pair<double, Qit::U64>> bulkReadReposts_;
+  struct BulkReadRepost : Qit::Clock::NotifieeConst {
+    explicit BulkReadRepost(MulticastHelperSm* o)
+        : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), owner(o) {}
+    void onTime() override { owner->handleBulkReadReposts(); }
+    MulticastHelperSm* owner;
+  };
+  std::unique_ptr<BulkReadRepost> bulkReadRepost_;
   bool marked_ = false;
 };
 

@@ -1,11 +1,13 @@
 // The multicast reactor machine's chip modules: module insertion and removal, the per-module programmer
 // reactor, and the handling of every finished L2MC request in the module's completion box.
+#include <algorithm>
 #include <vector>
 
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Qit/Assert.h"
 #include "Qit/LogHandle.h"
 #include "common/KeldaL2FdWrite.h"
+#include "common/KeldaL2RetryDelay.h"
 #include "mcast/KeldaL2McastHelperTrace.h"
 #include "mcast/KeldaL2MulticastHelperSm.h"
 
@@ -41,6 +43,48 @@ bool MulticastHelperSm::bulkReadFailed(KeldaCentral::ModId modId) {
   bulkReadFailures_.erase(modId.value());
   Qit::log(mcastBulkReadFailedLog(), static_cast<int>(modId.value()), failures);
   return false;
+}
+
+void MulticastHelperSm::repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId) {
+  auto const f = bulkReadFailures_.find(modId.value());
+  Qit::Seconds const delay = retryDelay(f == bulkReadFailures_.end() ? 1u : std::uint32_t(f->second));
+  bulkReadReposts_[modId.value()] = {Qit::now() + delay, failedId};
+  if (delay <= 0.0) {
+    handleBulkReadReposts();
+    return;
+  }
+  if (!bulkReadRepost_) bulkReadRepost_ = std::make_unique<BulkReadRepost>(this);
+  bulkReadRepost_->timeMinIs(std::min(bulkReadRepost_->timeMin(), Qit::now() + delay));
+}
+
+void MulticastHelperSm::handleBulkReadReposts() {
+  Qit::Ptr<KeldaL2McastHelper> const h = mcastHelper();
+  double const now = Qit::now();
+  double next = Qit::infinity;
+  std::vector<std::pair<std::uint16_t, Qit::U64>> due;
+  for (auto it = bulkReadReposts_.begin(); it != bulkReadReposts_.end();) {
+    if (it->second.first <= now) {
+      due.emplace_back(it->first, it->second.second);
+      it = bulkReadReposts_.erase(it);
+      continue;
+    }
+    next = std::min(next, it->second.first);
+    ++it;
+  }
+  if (bulkReadRepost_) bulkReadRepost_->timeMinIs(next);
+  if (!h) return;
+  for (auto const& [module, failedId] : due) {
+    KeldaCentral::ModId const modId(module);
+    Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
+    // Still the read that failed, its module still waiting for it.
+    if (!p || !p->mcastSchanSm() || !p->bulkReadInProgress() || p->bulkReadTransactionId() != failedId) {
+      MTRACE(1, "handleBulkReadReposts"
+                    << " modId " << modId << ": its read changed, not sent again");
+      continue;
+    }
+    h->addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
+                                   MaxL2MulticastGroupsAll());
+  }
 }
 
 // ---- modules ----
@@ -494,8 +538,7 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBul
     case SchanNonUnicastCompletionStatus::failed:
       MTRACE(1, "handleBulkReadOperation bulk reading failed fatally for modId %u", modId.value());
       if (sm->bulkReadFailed(modId)) {
-        h->addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
-                                       MaxL2MulticastGroupsAll());
+        sm->repostBulkRead(modId, op->transactionId());
         return;
       }
       // Given up: the module comes up from its zeroed shadow and every group is written to it again; the

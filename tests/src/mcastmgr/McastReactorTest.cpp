@@ -160,6 +160,7 @@ TEST_F(Reactor, stagingStartsOneBulkReadPerModuleAndEachComesUpInitialized) {
 }
 
 TEST_F(Reactor, aFailedBulkReadIsRetriedThenTheModuleComesUpFromItsZeroedShadow) {
+  Qit::ManualClockScope clock;
   Qit::CapturingLogSink logs;
   auto g = group(ports({{0, 1}}));
   helper->writeGroupToHardware(g);
@@ -168,6 +169,13 @@ TEST_F(Reactor, aFailedBulkReadIsRetriedThenTheModuleComesUpFromItsZeroedShadow)
       std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(0, chipModel, 0), ChipSim::hostDma());
   modules[0].chip->detachedIs(true);
   auto p = insert(0, true);
+  // Sent again at once, then after 0.05 s doubling: 6.35 s in all.
+  EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"), 2u);
+  EXPECT_TRUE(p->bulkReadInProgress());
+  Qit::activityManager()->runFor(6.3);
+  EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"),
+            MulticastHelperSm::maxBulkReadRetries + 0u);
+  Qit::activityManager()->runFor(0.1);
   EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"),
             1u + MulticastHelperSm::maxBulkReadRetries);
   EXPECT_FALSE(p->bulkReadInProgress());
