@@ -111,7 +111,9 @@ class HostWorld {
 
   // ---- debug commands ----
   std::string command(Qit::String8 const& commandType, Qit::String8 const& text);
-  static constexpr double commandAnswerWait = 5.0;
+  // Past the agent's re-reads of a table the chip did not read (made again up to 8 times after delays
+  // growing from 0.05 s to 3.2 s, 6.35 s in all), so that an answer naming an unread table arrives.
+  static constexpr double commandAnswerWait = 20.0;
   // Whether the agent took the last command's request (connected to the requester's socket).
   bool commandDelivered() const { return delivered_; }
 

@@ -6,8 +6,11 @@
 // learned before and after the fault and, on a warm start, every MAC the chips held. The faults are a
 // coprocessor detached (and one attached and detached again) and the faults on the reads a warm start
 // makes of the chips (lost completions, the FIFO enable register read that tells whether a chip's table
-// is read back, failed messages): a read that failed is made again, and one that never succeeds is logged
-// and withdraws its chip from the read-back without losing a MAC. Every boot stage completes.
+// is read back, failed messages, a whole L2 or L2MC table failing for a while), the FIFO enable write a
+// chip's start makes, both chips' FIFO enable reads failing past their retries, and a detached chip's table
+// compared: a read or write that failed is made again, one that never succeeds is logged and withdraws its
+// chip from the read-back without losing a MAC (a chip withdrawn while none was read back is read again
+// later), and a comparison names the table it could not read. Every boot stage completes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -229,6 +232,18 @@ constexpr char const* kFifoEnableFailed = "KELDAL2_L2_FIFO_ENABLE_READ_FAILED";
 // was written, through the minute's re-posts.
 constexpr char const* kMcastWriteFailed = "KELDAL2_MCAST_WRITE_FAILED";
 
+// Reads and writes that fail for a while at a start: a table read over a range that fails as a whole is
+// unread (never an empty table) and read again once the range heals, the L2 table's and the L2MC table's
+// alike; a start-up register write is made again; a module withdrawn while no chip was read back is read
+// again later; a comparison names the table it could not read.
+constexpr char const* kL2Range = R"({"errors": [{"memory": "l2Entry"}]})";
+constexpr char const* kL2mcRange = R"({"errors": [{"memory": "l2Mc"}]})";
+constexpr char const* kFifoEnableWrite =
+    R"({"errors": [{"register": "l2FifoEnableReg", "writesOnly": true}]})";
+constexpr char const* kCompareUnread =
+    R"({"command": {"text": "MACT_DIFF 0,1", "expect": ["'modId':1,'chip':", "'error':'table not read'"]}},
+  {"command": {"text": "MACT_MISSING 1", "expect": ["'modId':1,'chip':", "'error':'table not read'"]}})";
+
 TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
   setenv("BLINKLOG_DISABLE", "1", 1);
   Row const rows[] = {
@@ -259,6 +274,16 @@ TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
        600},
       {Start::cold, 0, "detached as the groups are written, chip 1 failing 200 messages", kDetached, "", 5,
        kMcastWriteFailed, R"({"errorNext": 200})", 600},
+      {Start::warm, 0, "the L2 table failing as a whole", kL2Range, "", 1},
+      {Start::warm, 1, "the L2 table failing as a whole", kL2Range, "", 1},
+      {Start::warmRestart, 1, "the L2 table failing as a whole", kL2Range, "", 1},
+      {Start::warm, 0, "the L2MC table failing as a whole", kL2mcRange, "", 1},
+      {Start::cold, 1, "the FIFO enable write failing", kFifoEnableWrite, "", 1},
+      {Start::insertChip, 1, "the FIFO enable write failing", kFifoEnableWrite, "", 1},
+      {Start::warm, 0, "both chips' FIFO enable reads never read back", kFifoEnable, "", 5, kFifoEnableFailed,
+       kFifoEnable, 70},
+      {Start::cold, 1, "detached, its table compared", kDetached, kCompareUnread, 20,
+       "KELDAL2_L2_TABLE_COMPARISON_READ_FAILED"},
   };
   for (Row const& row : rows) {
     SCOPED_TRACE(std::string(startName(row.start)) + ", chip " + std::to_string(row.module) + " " +

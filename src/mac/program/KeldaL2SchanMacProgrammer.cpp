@@ -90,6 +90,8 @@ KeldaSchanMacProgrammer::~KeldaSchanMacProgrammer() {
   if (cmdQueueTimer_) cmdQueueTimer_->ownerIs(nullptr);
   if (forceMacTblResyncTimer_) forceMacTblResyncTimer_->ownerIs(nullptr);
   schanAccelSmDel();
+  for (Qit::Ptr<HwInitWriteSm> const& w : hwInitWriteSm_)
+    if (w) w->programmerDel();
   pseudoMacTableDelAll();
   forceMacTblResyncTimerDel();
   cmdQueueTimerDel();
@@ -153,6 +155,10 @@ void KeldaSchanMacProgrammer::hwInit() {
                << "hwInit"
                << " modId: " << modId() << " coprocessor not attached: initialised again when it attaches");
   }
+  // Each write is made again until the chip takes it (HwInitWriteSm); a new start forgets the last one's
+  // failures.
+  for (Qit::Ptr<HwInitWriteSm> const& w : hwInitWriteSm_)
+    if (w) w->restart();
   disableHardwareAging();
   enableFifoEvents();
   hwStateIs(hwInitialized);
@@ -183,6 +189,16 @@ void KeldaSchanMacProgrammer::handleAttach(bool attached) {
   // switches aging off and the FIFO on again).
   hwStateIs(uninitialized);
   hwInit();
+}
+
+bool KeldaSchanMacProgrammer::coprocessorAttached() const {
+  return schanAccelSm_ && schanAccelSm_->coprocessorAttached();
+}
+
+Qit::Ptr<HwInitWriteSm> const& KeldaSchanMacProgrammer::hwInitWriteSm(HwInitWriteSm::Write w) {
+  Qit::Ptr<HwInitWriteSm>& sm = hwInitWriteSm_[w];
+  if (!sm) sm = new HwInitWriteSm(this, w);
+  return sm;
 }
 
 void KeldaSchanMacProgrammer::cleanup() {
@@ -602,7 +618,10 @@ void KeldaSchanMacProgrammer::disableHardwareAging() {
                << ": skipping disabling hw aging ");
     return;
   }
-  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  // Its completion tells the write's machine whether the chip took it.
+  Qit::Ptr<KeldaL2SchanRegReadCmds> const batch = keldaL2SchanRegReadCmdsFactory();
+  batch->modIdIs(modId());
+  batch->cmdsRespHandlingSmIs(hwInitWriteSm(HwInitWriteSm::agingOff));
   batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(hver(), 0, KeldaCentral::hwRegWidth32, p->accType(),
                                                       p->dstBlk(), p->startAddr(), cop_.fapmask()));
   cmdEnqIs(batch);
@@ -612,7 +631,9 @@ void KeldaSchanMacProgrammer::enableFifoEvents() {
   QTRACE(macTrace(), 8, "enableFifoEvents");
   L2MemRegParam::PtrConst const memParam = L2MemRegInfo::memRegParam(chipModel(), l2FifoEnableReg);
   QIT_ASSERT(memParam);
-  CmdsPtr const batch = keldaL2SchanCmdsFactory(0);
+  Qit::Ptr<KeldaL2SchanRegReadCmds> const batch = keldaL2SchanRegReadCmdsFactory();
+  batch->modIdIs(modId());
+  batch->cmdsRespHandlingSmIs(hwInitWriteSm(HwInitWriteSm::fifoOn));
   std::uint32_t value = 0;
   L2ModFifoEnableReg r(chipType(), reinterpret_cast<std::uint8_t*>(&value), 4, false, 0);
   if (r.isL2LearnValid()) r.l2LearnIs(1);

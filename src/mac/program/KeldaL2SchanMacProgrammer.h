@@ -44,6 +44,7 @@
 #include "SchanAccel/Coprocessor.h"
 #include "chip/KeldaL2L2Entry.h"
 #include "common/KeldaL2TypeRecord.h"
+#include "mac/program/KeldaL2HwInitWriteSm.h"
 #include "schan/KeldaL2MacAddrCmd.h"
 #include "schan/KeldaL2MacSchanCmd.h"
 #include "schan/KeldaL2SchanAccel.h"
@@ -219,6 +220,10 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   // not attached then) is initialised afresh on attach.
   void handleAttach(bool attached);
   Qit::Ptr<KeldaL2SchanAccelSm> const& schanAccelSm() const { return schanAccelSm_; }
+  // Whether a coprocessor serves the module's chip now.
+  bool coprocessorAttached() const;
+  // The machine that makes the start-up write `w` again until the chip takes it (made on first use).
+  Qit::Ptr<HwInitWriteSm> const& hwInitWriteSm(HwInitWriteSm::Write w);
   virtual Qit::Ptr<KeldaL2SchanAccelSm> schanAccelSmIs(KeldaCentral::ModuleInfo const& modInfo,
                                                        SchanAccel::Coprocessor const& cop,
                                                        KeldaCentral::AccelIndex accelIdx,
@@ -399,6 +404,8 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   Qit::Ptr<MacTblShadowIf> const macTblShadow_;
   KeldaL2MacAddrSmHelperIf* const macHelper_;
   Qit::Ptr<KeldaL2SchanAccelSm> schanAccelSm_;
+  // The start-up writes' machines, by HwInitWriteSm::Write (null until first used).
+  Qit::Ptr<HwInitWriteSm> hwInitWriteSm_[2];
   Qit::Ptr<MacTblShadowIf> schanAccelShadow_;
   HwState hwState_ = uninitialized;
   std::uint8_t l2xVersion_ = 0;

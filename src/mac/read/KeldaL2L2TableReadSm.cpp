@@ -51,6 +51,14 @@ Qit::LogHandle fifoEnableReadFailed(
     "the module's entries are programmed again from software.",
     "If the message repeats, check the switch chip's S-channel health.", 0.0, 1.0, 0);
 
+Qit::LogHandle comparisonReadFailed(
+    "KELDAL2_L2_TABLE_COMPARISON_READ_FAILED", 3,
+    "The L2 table of module %u could not be read after %u attempts; the %s answer names it as not read.",
+    "A MAC table comparison reads each named module's L2 table and compares it with the software MAC table. "
+    "This module's table could not be read, so nothing is known of its entries: the answer holds a row "
+    "naming the module as not read instead of saying that it agrees.",
+    "If the message repeats, check the switch chip's S-channel and DMA health.", 0.0, 1.0, 0);
+
 // The largest L2 table, in bytes, of any supported chip model: the read cache must hold it.
 std::uint32_t largestL2TableBytes() {
   std::uint64_t most = 0;
@@ -65,6 +73,7 @@ std::uint32_t largestL2TableBytes() {
 
 Qit::LogHandle& keldaL2TableRecoveryReadFailed() { return recoveryReadFailed; }
 Qit::LogHandle& keldaL2FifoEnableReadFailed() { return fifoEnableReadFailed; }
+Qit::LogHandle& keldaL2TableComparisonReadFailed() { return comparisonReadFailed; }
 
 // ---- the review timer ---------------------------------------------------------------------------------
 
@@ -162,10 +171,11 @@ void L2TableReadSm::newReqIs(L2TableReadReq const& req) {
 void L2TableReadSm::handleSchanResult(std::uint64_t const& id, bool tableRead) {
   QTRACE(macTrace(), 8, "L2TableReadSm::handleSchanResult id " << id << " read " << tableRead);
   if (state() != l2TableReadSmReading) return;
-  if (id <= readTransactionId()) return;
+  // Only the read in progress counts: a late answer of a read sent again is forgotten. A read sent again
+  // takes a new id, above those of the requests queued behind it, so the head's id is what tells.
+  if (l2TableReadReqQueueSize() == 0 || l2TableReadReqQueueHead().id() != id || id == readTransactionId())
+    return;
   if (!tableRead) {
-    // Only the read in progress counts: a late unread answer of a read sent again is forgotten.
-    if (l2TableReadReqQueueSize() == 0 || l2TableReadReqQueueHead().id() != id) return;
     failedTransactionId_ = id;
     scheduleReview();
     return;
@@ -278,8 +288,9 @@ void L2TableReadSm::handleFailedRead(L2TableReadReq const& head) {
       giveUpRecovery(head, readRetries_ + readFailures_);
       return;
     }
-    // A comparison or dump leaves the module out rather than report an unread table.
+    // A comparison names the module as not read; a dump leaves it out.
     QTRACE(macTrace(), 0, "L2TableReadSm::handleL2TableReadReq read table failed, modId " << head.modId());
+    comparisonUnread(head, readRetries_ + readFailures_);
     l2TableReadReqQueueDeq();
     readFailures_ = 0;
     enterState(l2TableReadSmIdle);
@@ -293,6 +304,17 @@ void L2TableReadSm::handleFailedRead(L2TableReadReq const& head) {
   }
   repostAt_ = Qit::now() + delay;
   scheduleReview(repostAt_);
+}
+
+void L2TableReadSm::comparisonUnread(L2TableReadReq const& head, std::uint32_t attempts) {
+  bool const diff = head.reqType() == L2TableReadReq::showMacTblDiff;
+  if (!diff && head.reqType() != L2TableReadReq::showMacTblMissing) return;
+  std::uint32_t const m = head.modId().value();
+  Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(head.modId());
+  std::string const chip = p ? p->chipName() : std::string();
+  unreadComparisonRows_.push_back(
+      std::string(Qit::format("'modId':%u,'chip':'%s','error':'table not read", m, chip.c_str())));
+  Qit::log(comparisonReadFailed, m, attempts, diff ? "MACT_DIFF" : "MACT_MISSING");
 }
 
 void L2TableReadSm::handleL2TableReadReq() {
@@ -364,6 +386,7 @@ void L2TableReadSm::handleL2TableReadReq() {
           return;
         }
         QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadReq read table timeout");
+        comparisonUnread(head, readRetries_ + readFailures_ + 1);
         l2TableReadReqQueueDeq();
         enterState(l2TableReadSmIdle);
         scheduleReview();
@@ -474,6 +497,9 @@ void L2TableReadSm::insertSchanReadReq(L2TableReadReq const& req) {
 
 void L2TableReadSm::closeComparisonAnswer(std::uint32_t socket) {
   std::string out = "[\n";
+  // The modules whose table was not read first: their rows say nothing of their entries.
+  for (std::string const& row : unreadComparisonRows_) out += "{\n" + row + "'},\n";
+  unreadComparisonRows_.clear();
   for (auto it = mismatchEntryTableIterator(); it;) {
     out += "{\n";
     out += std::string(it.value());
@@ -530,7 +556,8 @@ void L2TableReadSm::handleL2TableReadResult(L2TableReadReq const& req) {
     default:
       QIT_ASSERT_TEXT(false, "unknown L2Table read request");
   }
-  if (req.id() > doneTransactionId()) {
+  // The request's own id, also when a read sent again before it took a higher one.
+  if (req.id() != doneTransactionId()) {
     doneTransactionIdIs(req.id());
     QTRACE(macTrace(), 8, "L2TableReadSm::handleL2TableReadResult set doneTransactionId to " << req.id());
   }

@@ -24,6 +24,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
@@ -68,6 +70,8 @@ Qit::String8 macEntryToString(MacEntry const& entry);
 Qit::LogHandle& keldaL2TableRecoveryReadFailed();
 // The log message raised when the FIFO enable register of a module could not be read at a warm start.
 Qit::LogHandle& keldaL2FifoEnableReadFailed();
+// The log message raised when a comparison ("MACT_DIFF", "MACT_MISSING") could not read a module's table.
+Qit::LogHandle& keldaL2TableComparisonReadFailed();
 
 class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
  public:
@@ -187,6 +191,9 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void giveUpRecovery(L2TableReadReq const& head, std::uint32_t attempts);
   void handleFailedRead(L2TableReadReq const& head);
   void repostRead(L2TableReadReq const& head);
+  // A comparison request whose module's table was never read: the answer gets a row naming the module as
+  // not read, and the log says so. Other requests: nothing.
+  void comparisonUnread(L2TableReadReq const& head, std::uint32_t attempts);
 
   KeldaL2MacAddrSmHelperIf* macHelper_;
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
@@ -199,6 +206,9 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   std::uint64_t failedTransactionId_ = 0;
   double repostAt_ = 0.0;
   std::uint64_t unreadModules_ = 0;
+  // The rows of the modules of the comparison being answered whose table was not read, in request order
+  // ("'modId':%u,'chip':'%s','error':'table not read", open at the end like every row).
+  std::vector<std::string> unreadComparisonRows_;
 };
 
 class L2TableReadSm::QitL2TableReadTimer : public Kest::TimerWheel::NotifieeConst {
