@@ -349,6 +349,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   void retryGivenUpWrites();
   // The read-back of the module's table was given up: its shadow does not know what the chip holds.
   void bulkReadGivenUpIs(KeldaCentral::ModId modId) { bulkReadGivenUp_.insert(modId.value()); }
+  void bulkReadGivenUpDel(KeldaCentral::ModId modId) { bulkReadGivenUp_.erase(modId.value()); }
+  bool bulkReadGivenUp(KeldaCentral::ModId modId) const { return bulkReadGivenUp_.count(modId.value()) != 0; }
   // The members software means the module's L2MC entry `mcastId` to hold: the group's members on the module
   // for a group whose write was given up there, else what the module's shadow holds (null: none).
   Qit::Ptr<SingleChipBitmap const> meantL2mcEntry(KeldaCentral::ModId modId, McastId const& mcastId) const;
@@ -419,7 +421,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
     KeldaL2McastHelper* owner;
   };
   std::unique_ptr<GivenUpRetry> givenUpRetry_;
-  // The modules whose table's read-back was given up, not read since.
+  // The modules whose table's read-back was given up for now, not read since: each waits for its re-post a
+  // minute later, or for its coprocessor to attach.
   std::set<std::uint16_t> bulkReadGivenUp_;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;
   Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;

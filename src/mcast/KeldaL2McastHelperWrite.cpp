@@ -385,14 +385,16 @@ void KeldaL2McastHelper::moduleAttached(std::uint32_t module) {
   bool const unread = bulkReadGivenUp_.count(modId.value()) != 0;
   MTRACE(1, "moduleAttached modId %u groups given up there: %s, table read back: %s", modId.value(),
          (anyGivenUp ? "some" : "none"), (unread ? "no" : "yes"));
-  // A module whose table is being read back is resynchronised when the read ends.
-  if (!p || !p->mcastSchanSm() || p->bulkReadInProgress()) return;
+  if (!p || !p->mcastSchanSm()) return;
+  // A table whose read waits for its re-post is read now (the coprocessor may have been what failed it).
   if (unread) {
     bulkReadGivenUp_.erase(modId.value());
     addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
                                 MaxL2MulticastGroupsAll());
     return;
   }
+  // A module whose table is being read back is resynchronised when the read ends.
+  if (p->bulkReadInProgress()) return;
   if (anyGivenUp) syncAllGroupsToModule(modId);
 }
 

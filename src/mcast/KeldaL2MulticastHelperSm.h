@@ -80,8 +80,9 @@ class MulticastHelperSm : public Qit::PtrInterface {
 
   // How often a bulk read that completed `failed` (the table unread) is sent again, each after the re-post
   // delay of its failures in a row (retryDelay: at once, then from 0.05 s doubling, 6.35 s in all), before
-  // the module comes up without it: as the L2 table's read back, so that a table that fails for a few
-  // seconds is read back once it heals and its groups keep their ids.
+  // the read is given up for now (logged) and made again every minute until it reads: as the L2 table's
+  // read back, so that a table that fails for a while is read back once it heals and its groups keep
+  // their ids.
   static constexpr int maxBulkReadRetries = 8;
 
   // What the `reactScmd` reactor watches (uncounted).
@@ -291,6 +292,8 @@ class MulticastHelperSm : public Qit::PtrInterface {
   // Sends module `modId`'s bulk read again after the re-post delay of its failures in a row; `failedId` is
   // the read that failed: a module whose read changed meanwhile (removed, inserted again) is left alone.
   void repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId);
+  // The same after `delay`.
+  void repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId, Qit::Seconds delay);
   // Sends the bulk reads whose re-post is due.
   void handleBulkReadReposts();
 

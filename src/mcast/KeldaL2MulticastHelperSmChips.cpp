@@ -29,10 +29,12 @@ bool isFabricModule(Qit::Ptr<KeldaL2McastHelper> const& h, Qit::Ptr<McastChipPro
 Qit::LogHandle& mcastBulkReadFailedLog() {
   static Qit::LogHandle handle(
       "KELDAL2_MCAST_BULK_READ_FAILED", 3,
-      "Reading back the L2 multicast table of chip module %d failed %d times; the module is brought up from "
-      "an empty shadow",
+      "Reading back the L2 multicast table of chip module %d failed %d times; it is read again every minute",
       "The multicast groups programmed on the chip module before the agent restarted could not be read back. "
-      "Every group is written to the module again.",
+      "An unread table is not an empty one: the module's groups stay as the chip holds them, and the table "
+      "is "
+      "read again every minute (at once when the module's coprocessor attaches); once it reads, the groups "
+      "keep their ids and the module is brought in line with software.",
       Qit::NoActionRequired, 0.0, 1.0, 0);
   return handle;
 }
@@ -47,7 +49,10 @@ bool MulticastHelperSm::bulkReadFailed(KeldaCentral::ModId modId) {
 
 void MulticastHelperSm::repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId) {
   auto const f = bulkReadFailures_.find(modId.value());
-  Qit::Seconds const delay = retryDelay(f == bulkReadFailures_.end() ? 1u : std::uint32_t(f->second));
+  repostBulkRead(modId, failedId, retryDelay(f == bulkReadFailures_.end() ? 1u : std::uint32_t(f->second)));
+}
+
+void MulticastHelperSm::repostBulkRead(KeldaCentral::ModId modId, Qit::U64 failedId, Qit::Seconds delay) {
   bulkReadReposts_[modId.value()] = {Qit::now() + delay, failedId};
   if (delay <= 0.0) {
     handleBulkReadReposts();
@@ -78,8 +83,7 @@ void MulticastHelperSm::handleBulkReadReposts() {
     Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
     // Still the read that failed, its module still waiting for it.
     if (!p || !p->mcastSchanSm() || !p->bulkReadInProgress() || p->bulkReadTransactionId() != failedId) {
-      MTRACE(1, "handleBulkReadReposts"
-                    << " modId " << modId << ": its read changed, not sent again");
+      MTRACE(1, "handleBulkReadReposts modId %u: its read changed, not sent again", modId.value());
       continue;
     }
     h->addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),
@@ -537,19 +541,27 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBul
       return;
     case SchanNonUnicastCompletionStatus::failed:
       MTRACE(1, "handleBulkReadOperation bulk reading failed fatally for modId %u", modId.value());
+      if (h->bulkReadGivenUp(modId)) {
+        // Given up for now already: the next try is a minute later.
+        sm->repostBulkRead(modId, op->transactionId(), kLongestRetryDelay);
+        return;
+      }
       if (sm->bulkReadFailed(modId)) {
         sm->repostBulkRead(modId, op->transactionId());
         return;
       }
-      // Given up: the module comes up from its zeroed shadow and every group is written to it again; the
-      // reads still on the ring no longer match. The table is read back again should the module's
-      // coprocessor attach later (it may have been what failed the read).
-      p->resetL2mcHwShadow();
-      p->bulkReadTransactionIdIs(0);
+      // Given up for now (logged): an unread table is not an empty one. The read stays in progress, so the
+      // module's groups are left as the chip holds them (writes to it wait), staging goes on without it,
+      // and the table is read again a minute later, or at once when the module's coprocessor attaches;
+      // once it reads, the groups keep their ids and the module is synchronised.
       h->bulkReadGivenUpIs(modId);
-      break;
+      sm->repostBulkRead(modId, op->transactionId(), kLongestRetryDelay);
+      if (Qit::Ptr<L2mcStagingConfig> const staging = h->l2mcStagingConfig())
+        staging->stagedModIdIs(StagedModId(modId, StagedModId::initialized));
+      return;
     default:
       sm->bulkReadSucceeded(modId);
+      h->bulkReadGivenUpDel(modId);
       break;
   }
   p->bulkReadInProgressIs(false);

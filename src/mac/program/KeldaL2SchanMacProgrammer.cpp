@@ -1010,6 +1010,28 @@ void KeldaSchanMacProgrammer::readNewMacEntries() {
   hwStateIs(reading);
 }
 
+void KeldaSchanMacProgrammer::reportEntriesLearnedHere() {
+  QTRACE(macTrace(), 2,
+         "KeldaSchanMacProgrammer::"
+             << "reportEntriesLearnedHere"
+             << " modId: " << modId());
+  std::uint8_t matchData[bulkImageBytes] = {}, matchMask[bulkImageBytes] = {};
+  L2Entry md(chipType(), matchData, bulkImageBytes, false, l2xVersion_);
+  L2Entry mm(chipType(), matchMask, bulkImageBytes, false, l2xVersion_);
+  md.validIs(1);
+  mm.validIs(1);
+  // Not static, not on a trunk, a unicast MAC (the group bit clear), on this module's ports.
+  if (mm.isStaticBitValid()) mm.staticBitIs(1);
+  if (mm.isTValid()) mm.tIs(1);
+  mm.macAddrIs(Nexo::EthAddr(1, 0, 0, 0, 0, 0));
+  mm.moduleIdIs(0xff);
+  md.moduleIdIs(static_cast<std::uint8_t>(modId().value()));
+  std::uint32_t reg = 0;
+  L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
+  r.l2ModFifoRecordIs(1);
+  doBulkOperation(reg, matchMask, matchData, nullptr, nullptr, cop_.fapmask(), 0, {});
+}
+
 void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {
   L2MemRegParam::PtrConst memParam = L2MemRegInfo::memRegParam(chipModel(), L2MemRegIdInstance(memInfo));
   if (!memParam && memInfo == l2EntryEccOnly) {

@@ -344,6 +344,10 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   virtual void clearHitSABits();
   // The bulk read of every valid entry not confirmed yet; hwState becomes reading.
   virtual void readNewMacEntries();
+  // Has the chip report, through the modification FIFO, every dynamic unicast entry of its table that was
+  // learned on one of its own ports (a bulk walk that changes nothing): software learns them as the
+  // module's learns. For a module whose table was never read back at a start while no other was either.
+  void reportEntriesLearnedHere();
 
   // ---- parity repair and the forced resync ----
   // Zeroes the damaged entry (both halves of a double-wide pair) and schedules the module's resync.

@@ -106,7 +106,8 @@ L2TableReadSm::L2TableReadSm(KeldaL2MacAddrSmHelperIf* macHelper,
 }
 
 L2TableReadSm::~L2TableReadSm() {
-  // The timer first: no review runs while the rest goes. The read cache stays allocated.
+  // The timers first: no review runs while the rest goes. The read cache stays allocated.
+  if (lateRead_) lateRead_->owner = nullptr;
   l2TableReadTimerDel();
   mismatchEntryTable_.clear();
   tblIndex_.clear();
@@ -263,8 +264,39 @@ void L2TableReadSm::recoveryGivenUp(KeldaCentral::ModId modId) {
                                                      << " MAC(s) learned there kept");
     }
   }
+  // While no module was read back, nothing in software stands for the module's MACs: it is read again
+  // later (handleLateReads).
+  if (!modId.isNull() && modId.value() < 64 && !l2xHwShadowRecoveredFromReferenceModule()) {
+    lateReadModules_ |= std::uint64_t(1) << modId.value();
+    if (!lateRead_) lateRead_ = std::make_unique<LateRead>(this);
+    double const at = Qit::now() + lateReadDelay;
+    if (lateRead_->timeMin() > at) lateRead_->timeMinIs(at);
+    QTRACE(macTrace(), 0,
+           "L2TableReadSm::recoveryGivenUp modId " << modId << ": no module read back, read again in "
+                                                   << lateReadDelay << " s");
+  }
   // Withdrawn from the recovery, so that staging goes on without it.
   macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(modId, StagedModId::uninitialized));
+}
+
+void L2TableReadSm::handleLateReads() {
+  std::uint64_t const modules = lateReadModules_;
+  lateReadModules_ = 0;
+  if (lateRead_) lateRead_->timeMinIs(Qit::infinity);
+  if (l2xHwShadowRecoveredFromReferenceModule()) {
+    // A module was read back since: it holds the MACs learned on the withdrawn modules' ports.
+    QTRACE(macTrace(), 2, "L2TableReadSm::handleLateReads a module was read back: nothing read again");
+    return;
+  }
+  for (std::uint32_t m = 0; m < 64; ++m) {
+    if (((modules >> m) & 1) == 0) continue;
+    Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(KeldaCentral::ModId(m));
+    if (!p) continue;
+    QTRACE(macTrace(), 0,
+           "L2TableReadSm::handleLateReads modId " << m << " read again: its learned MACs reported");
+    BLINKLOG(0, "L2TableReadSm::handleLateReads modId %u read again", m);
+    p->reportEntriesLearnedHere();
+  }
 }
 
 void L2TableReadSm::repostRead(L2TableReadReq const& head) {

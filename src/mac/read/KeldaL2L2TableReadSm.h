@@ -24,12 +24,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KeldaCentral/ModId.h"
 #include "Kest/TimerWheel.h"
+#include "Qit/ActivityManager.h"
 #include "Qit/Attributes.h"
+#include "Qit/Clock.h"
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
 #include "Qit/NamedOperation.h"
@@ -156,6 +159,13 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   // empty. They are credited to the module as learned there (not as held there: software programs the
   // module again).
   void recoveryGivenUp(KeldaCentral::ModId modId);
+  // The withdrawn modules read again later because no module was read back when they were withdrawn
+  // (bit m: module m), and when (Qit::infinity: none waits). Each is read lateReadDelay after its
+  // withdrawal, unless a module was read back meanwhile: its chip reports the entries learned on its ports,
+  // which software learns; the MACs stay on the chips until then.
+  std::uint64_t lateReadModules() const { return lateReadModules_; }
+  static constexpr double lateReadDelay = 60.0;
+  void handleLateReads();
 
   void enterState(L2TableReadSmState state);
   void handleL2TableReadReq();
@@ -206,6 +216,16 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   std::uint64_t failedTransactionId_ = 0;
   double repostAt_ = 0.0;
   std::uint64_t unreadModules_ = 0;
+  std::uint64_t lateReadModules_ = 0;
+  struct LateRead : Qit::Clock::NotifieeConst {
+    explicit LateRead(L2TableReadSm* o)
+        : Qit::Clock::NotifieeConst(Qit::activityManager()->clock()), owner(o) {}
+    void onTime() override {
+      if (owner != nullptr) owner->handleLateReads();
+    }
+    L2TableReadSm* owner;
+  };
+  std::unique_ptr<LateRead> lateRead_;
   // The rows of the modules of the comparison being answered whose table was not read, in request order
   // ("'modId':%u,'chip':'%s','error':'table not read", open at the end like every row).
   std::vector<std::string> unreadComparisonRows_;

@@ -159,35 +159,47 @@ TEST_F(Reactor, stagingStartsOneBulkReadPerModuleAndEachComesUpInitialized) {
   EXPECT_TRUE(traced("finished bulk Reading of L2MC table for modId 1"));
 }
 
-TEST_F(Reactor, aFailedBulkReadIsRetriedThenTheModuleComesUpFromItsZeroedShadow) {
+// An unread table is not an empty one: after its retries the read is given up for now (logged), staging
+// goes on, the module's groups stay as the chip holds them, and the table is read again a minute later or
+// at once when the coprocessor attaches; then the groups it holds are known again.
+TEST_F(Reactor, aFailedBulkReadIsRetriedThenGivenUpForNowAndReadAgainLater) {
   Qit::ManualClockScope clock;
   Qit::CapturingLogSink logs;
   auto g = group(ports({{0, 1}}));
   helper->writeGroupToHardware(g);
+  McastId const id(g->groupIndex());
   // The module's coprocessor is detached: every request fails at once.
   modules[0].chip =
       std::make_unique<ChipSim::Chip>(ChipSim::catalogueChipConfig(0, chipModel, 0), ChipSim::hostDma());
+  modules[0].chip->entryIs("l2Mc", static_cast<std::uint32_t>(id.value()), {1u << 1});
   modules[0].chip->detachedIs(true);
   auto p = insert(0, true);
+  std::string const failed = "handleBulkReadOperation bulk reading failed fatally for modId 0";
   // Sent again at once, then after 0.05 s doubling: 6.35 s in all.
-  EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"), 2u);
+  EXPECT_EQ(count(failed), 2u);
   EXPECT_TRUE(p->bulkReadInProgress());
   Qit::activityManager()->runFor(6.3);
-  EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"),
-            MulticastHelperSm::maxBulkReadRetries + 0u);
+  EXPECT_EQ(count(failed), MulticastHelperSm::maxBulkReadRetries + 0u);
   Qit::activityManager()->runFor(0.1);
-  EXPECT_EQ(count("handleBulkReadOperation bulk reading failed fatally for modId 0"),
-            1u + MulticastHelperSm::maxBulkReadRetries);
-  EXPECT_FALSE(p->bulkReadInProgress());
-  EXPECT_EQ(p->bulkReadTransactionId(), 0u);  // reads still answering later no longer match
-  EXPECT_EQ(staging->stagedModId(KeldaCentral::ModId(0)).stage(), StagedModId::initialized);
-  EXPECT_EQ(stagingStatus->l2mcShadowRecoveringModIdSize(), 0u);
-  EXPECT_FALSE(p->readL2mcEntryFromHwShadow(McastId(g->groupIndex())));
-  EXPECT_TRUE(traced("finished bulk Reading of L2MC table for modId 0"));
+  EXPECT_EQ(count(failed), 1u + MulticastHelperSm::maxBulkReadRetries);
   std::size_t logged = 0;
   for (auto const& r : logs.records) logged += r.name == "KELDAL2_MCAST_BULK_READ_FAILED";
   EXPECT_EQ(logged, 1u);
+  EXPECT_TRUE(p->bulkReadInProgress());  // the group's entry is not taken for an empty one
+  EXPECT_EQ(staging->stagedModId(KeldaCentral::ModId(0)).stage(), StagedModId::initialized);
+  // A minute later, still detached: read again, not logged again.
+  Qit::activityManager()->runFor(60.0);
+  EXPECT_EQ(count(failed), 2u + MulticastHelperSm::maxBulkReadRetries);
+  logged = 0;
+  for (auto const& r : logs.records) logged += r.name == "KELDAL2_MCAST_BULK_READ_FAILED";
+  EXPECT_EQ(logged, 1u);
+  // Attached, the table is read at once and what it holds is known.
   modules[0].chip->detachedIs(false);
+  helper->moduleAttached(0);
+  pump();
+  EXPECT_FALSE(p->bulkReadInProgress());
+  EXPECT_TRUE(traced("finished bulk Reading of L2MC table for modId 0"));
+  EXPECT_TRUE(p->readL2mcEntryFromHwShadow(id));
 }
 
 TEST_F(Reactor, floodGroupIsFloodPortsAndCpuMinusMlagPortsAndTwoRequestsRecomputeOnce) {
