@@ -421,8 +421,8 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
     KeldaL2McastHelper* owner;
   };
   std::unique_ptr<GivenUpRetry> givenUpRetry_;
-  // The modules whose table's read-back was given up for now, not read since: each waits for its re-post a
-  // minute later, or for its coprocessor to attach.
+  // The modules whose table's read-back was given up, not read since: each is read again a minute later,
+  // or when its coprocessor attaches.
   std::set<std::uint16_t> bulkReadGivenUp_;
   Qit::U8* mcIndexHwShadowPtr_ = nullptr;
   Qit::U8* numMcIndicesInHwShadowPtr_ = nullptr;

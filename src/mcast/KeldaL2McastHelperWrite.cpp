@@ -386,7 +386,7 @@ void KeldaL2McastHelper::moduleAttached(std::uint32_t module) {
   MTRACE(1, "moduleAttached modId %u groups given up there: %s, table read back: %s", modId.value(),
          (anyGivenUp ? "some" : "none"), (unread ? "no" : "yes"));
   if (!p || !p->mcastSchanSm()) return;
-  // A table whose read waits for its re-post is read now (the coprocessor may have been what failed it).
+  // A table whose read was given up is read now (the coprocessor may have been what failed it).
   if (unread) {
     bulkReadGivenUp_.erase(modId.value());
     addBulkReadPendingOperation(modId, p->mcastSchanSm()->createTransactionId(), McastId(0),

@@ -80,9 +80,9 @@ class MulticastHelperSm : public Qit::PtrInterface {
 
   // How often a bulk read that completed `failed` (the table unread) is sent again, each after the re-post
   // delay of its failures in a row (retryDelay: at once, then from 0.05 s doubling, 6.35 s in all), before
-  // the read is given up for now (logged) and made again every minute until it reads: as the L2 table's
-  // read back, so that a table that fails for a while is read back once it heals and its groups keep
-  // their ids.
+  // the module comes up from its zeroed shadow (logged) and the table is read again every minute until it
+  // reads: as the L2 table's read back, so that a table that fails for a few seconds is read back once it
+  // heals and its groups keep their ids.
   static constexpr int maxBulkReadRetries = 8;
 
   // What the `reactScmd` reactor watches (uncounted).

@@ -29,12 +29,12 @@ bool isFabricModule(Qit::Ptr<KeldaL2McastHelper> const& h, Qit::Ptr<McastChipPro
 Qit::LogHandle& mcastBulkReadFailedLog() {
   static Qit::LogHandle handle(
       "KELDAL2_MCAST_BULK_READ_FAILED", 3,
-      "Reading back the L2 multicast table of chip module %d failed %d times; it is read again every minute",
+      "Reading back the L2 multicast table of chip module %d failed %d times; the module is brought up from "
+      "an empty shadow and its table read again every minute",
       "The multicast groups programmed on the chip module before the agent restarted could not be read back. "
-      "An unread table is not an empty one: the module's groups stay as the chip holds them, and the table "
-      "is "
-      "read again every minute (at once when the module's coprocessor attaches); once it reads, the groups "
-      "keep their ids and the module is brought in line with software.",
+      "Every group is written to the module again, and the table is read again every minute (at once when "
+      "the "
+      "module's coprocessor attaches); once it reads, the shadow holds what the chip holds.",
       Qit::NoActionRequired, 0.0, 1.0, 0);
   return handle;
 }
@@ -81,8 +81,11 @@ void MulticastHelperSm::handleBulkReadReposts() {
   for (auto const& [module, failedId] : due) {
     KeldaCentral::ModId const modId(module);
     Qit::Ptr<McastChipProgrammer> const p = h->mcastChipProgrammer(modId);
-    // Still the read that failed, its module still waiting for it.
-    if (!p || !p->mcastSchanSm() || !p->bulkReadInProgress() || p->bulkReadTransactionId() != failedId) {
+    // Still the read that failed, its module still waiting for it; or (id 0) a module whose read was given
+    // up and not made since.
+    bool const due = failedId == 0 ? p && h->bulkReadGivenUp(modId) && !p->bulkReadInProgress()
+                                   : p && p->bulkReadInProgress() && p->bulkReadTransactionId() == failedId;
+    if (!due || !p->mcastSchanSm()) {
       MTRACE(1, "handleBulkReadReposts modId %u: its read changed, not sent again", modId.value());
       continue;
     }
@@ -541,24 +544,19 @@ void MulticastHelperSm::QitMcastChipProgrammer::QitSchanReqCompletion::handleBul
       return;
     case SchanNonUnicastCompletionStatus::failed:
       MTRACE(1, "handleBulkReadOperation bulk reading failed fatally for modId %u", modId.value());
-      if (h->bulkReadGivenUp(modId)) {
-        // Given up for now already: the next try is a minute later.
-        sm->repostBulkRead(modId, op->transactionId(), kLongestRetryDelay);
-        return;
-      }
-      if (sm->bulkReadFailed(modId)) {
+      if (!h->bulkReadGivenUp(modId) && sm->bulkReadFailed(modId)) {
         sm->repostBulkRead(modId, op->transactionId());
         return;
       }
-      // Given up for now (logged): an unread table is not an empty one. The read stays in progress, so the
-      // module's groups are left as the chip holds them (writes to it wait), staging goes on without it,
-      // and the table is read again a minute later, or at once when the module's coprocessor attaches;
-      // once it reads, the groups keep their ids and the module is synchronised.
+      // Given up (logged the first time): the module comes up from its zeroed shadow and every group is
+      // written to it again; the reads still on the ring no longer match. The table is read back again a
+      // minute later, and at once should the module's coprocessor attach (it may have been what failed
+      // the read): once it reads, the shadow knows what the chip holds again.
       h->bulkReadGivenUpIs(modId);
-      sm->repostBulkRead(modId, op->transactionId(), kLongestRetryDelay);
-      if (Qit::Ptr<L2mcStagingConfig> const staging = h->l2mcStagingConfig())
-        staging->stagedModIdIs(StagedModId(modId, StagedModId::initialized));
-      return;
+      sm->repostBulkRead(modId, 0, kLongestRetryDelay);
+      p->resetL2mcHwShadow();
+      p->bulkReadTransactionIdIs(0);
+      break;
     default:
       sm->bulkReadSucceeded(modId);
       h->bulkReadGivenUpDel(modId);

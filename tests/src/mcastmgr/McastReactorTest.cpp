@@ -159,10 +159,10 @@ TEST_F(Reactor, stagingStartsOneBulkReadPerModuleAndEachComesUpInitialized) {
   EXPECT_TRUE(traced("finished bulk Reading of L2MC table for modId 1"));
 }
 
-// An unread table is not an empty one: after its retries the read is given up for now (logged), staging
-// goes on, the module's groups stay as the chip holds them, and the table is read again a minute later or
-// at once when the coprocessor attaches; then the groups it holds are known again.
-TEST_F(Reactor, aFailedBulkReadIsRetriedThenGivenUpForNowAndReadAgainLater) {
+// A read that keeps failing is made again after growing delays, then the module comes up from its zeroed
+// shadow (logged once); the table is read again a minute later and at once when the coprocessor attaches,
+// and then the shadow holds what the chip holds.
+TEST_F(Reactor, aFailedBulkReadIsRetriedThenTheModuleComesUpFromItsZeroedShadowAndIsReadAgainLater) {
   Qit::ManualClockScope clock;
   Qit::CapturingLogSink logs;
   auto g = group(ports({{0, 1}}));
@@ -175,30 +175,34 @@ TEST_F(Reactor, aFailedBulkReadIsRetriedThenGivenUpForNowAndReadAgainLater) {
   modules[0].chip->detachedIs(true);
   auto p = insert(0, true);
   std::string const failed = "handleBulkReadOperation bulk reading failed fatally for modId 0";
+  auto const loggedCount = [&] {
+    std::size_t n = 0;
+    for (auto const& r : logs.records) n += r.name == "KELDAL2_MCAST_BULK_READ_FAILED";
+    return n;
+  };
   // Sent again at once, then after 0.05 s doubling: 6.35 s in all.
   EXPECT_EQ(count(failed), 2u);
   EXPECT_TRUE(p->bulkReadInProgress());
   Qit::activityManager()->runFor(6.3);
   EXPECT_EQ(count(failed), MulticastHelperSm::maxBulkReadRetries + 0u);
+  EXPECT_EQ(loggedCount(), 0u);
   Qit::activityManager()->runFor(0.1);
   EXPECT_EQ(count(failed), 1u + MulticastHelperSm::maxBulkReadRetries);
-  std::size_t logged = 0;
-  for (auto const& r : logs.records) logged += r.name == "KELDAL2_MCAST_BULK_READ_FAILED";
-  EXPECT_EQ(logged, 1u);
-  EXPECT_TRUE(p->bulkReadInProgress());  // the group's entry is not taken for an empty one
+  EXPECT_EQ(loggedCount(), 1u);
+  EXPECT_FALSE(p->bulkReadInProgress());
+  EXPECT_EQ(p->bulkReadTransactionId(), 0u);  // reads still answering later no longer match
   EXPECT_EQ(staging->stagedModId(KeldaCentral::ModId(0)).stage(), StagedModId::initialized);
-  // A minute later, still detached: read again, not logged again.
+  EXPECT_EQ(stagingStatus->l2mcShadowRecoveringModIdSize(), 0u);
+  // A minute later, still detached: read again once, not logged again.
   Qit::activityManager()->runFor(60.0);
   EXPECT_EQ(count(failed), 2u + MulticastHelperSm::maxBulkReadRetries);
-  logged = 0;
-  for (auto const& r : logs.records) logged += r.name == "KELDAL2_MCAST_BULK_READ_FAILED";
-  EXPECT_EQ(logged, 1u);
-  // Attached, the table is read at once and what it holds is known.
+  EXPECT_EQ(loggedCount(), 1u);
+  EXPECT_FALSE(p->bulkReadInProgress());
+  // Attached, the table is read at once and the shadow holds what the chip holds.
   modules[0].chip->detachedIs(false);
   helper->moduleAttached(0);
   pump();
   EXPECT_FALSE(p->bulkReadInProgress());
-  EXPECT_TRUE(traced("finished bulk Reading of L2MC table for modId 0"));
   EXPECT_TRUE(p->readL2mcEntryFromHwShadow(id));
 }
 
