@@ -13,6 +13,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/LogHandle.h"
 #include "Qit/QitType.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace mcastmgr {
@@ -448,16 +449,8 @@ TEST_F(Reactor, operationsByNameTakeTheirNamedArguments) {
        {v(Nexo::IntfId("Ethernet1")), v(true)},
        "unexpected argument for handleMrouterIntf"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = g->attributeOp({g->attributeId(c.op), 0}, nullptr, new Qit::GenericIf::List(c.args)) ? "value"
-                                                                                                 : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.want) << c.op << " of " << c.args.size();
   // The one good create took a reference that the one good release gave back.
   EXPECT_FALSE(reactor->flowL2McastIds(list));
 }

@@ -13,6 +13,7 @@
 #include "Qit/LogHandle.h"
 #include "Qit/Trace.h"
 #include "chipsim/EgressMask.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace mlag {
@@ -388,18 +389,8 @@ TEST_F(MlagHelperTest, operationsByNameTakeTheirNamedArguments) {
       {s, "addPendingOperation", {v(Qit::U32(1))}, "type mismatch: retriedCount"},
       {s, "addPendingOperation", {v(true), v(Qit::U32(1))}, "type mismatch: index"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
-                              new Qit::GenericIf::List(c.args))
-                ? "value"
-                : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.want) << c.op << " of " << c.args.size();
 }
 
 TEST_F(MlagHelperTest, theStatusDumpSplitsIndexesByPortsPerModule) {

@@ -9,6 +9,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/subintf/helpers/SubIntfWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -243,18 +244,8 @@ TEST(SubIntfOzoHelper, theHolderAndTheHelperAreReachableByName) {
        {v(eth3), v(internal), v(tag), v(false), v(false), v(false)},
        "unexpected argument for handleVerify"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
-                           new Qit::GenericIf::List(c.args))
-                ? "value"
-                : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.want) << c.op << " of " << c.args.size();
   EXPECT_EQ(w.refs(eth3), 1) << "no refused call changed the map";
 }
 

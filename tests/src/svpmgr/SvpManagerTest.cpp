@@ -13,6 +13,7 @@
 #include "Qit/LogHandle.h"
 #include "cmdring/KeldaL2VxlanTableDownload.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 #include "svpmgr/KeldaL2SvpManager.h"
 #include "svpmgr/KeldaL2SvpManagerReactors.h"
@@ -296,18 +297,8 @@ TEST(SvpManager, VtepCounterOperationsByNameTakeTheirNamedArguments) {
       {g, "handleVtepFlexCounter", {v(addr)}, "done"},
       {g, "handleVtepFlexCounter", {v(addr), v(addr)}, "unexpected argument for handleVtepFlexCounter"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
-                              new Qit::GenericIf::List(c.args))
-                ? "value"
-                : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.want) << c.op << " of " << c.args.size();
 }
 
 TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {

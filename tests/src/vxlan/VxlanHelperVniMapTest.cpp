@@ -11,6 +11,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/vxlan/helpers/VniWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -112,18 +113,8 @@ TEST(VxlanHelperVniSmFrame, handlersByNameTakeTheirNamedArguments) {
       {"handleRemoteVtepSvpStatus", {v(port)}, "type mismatch: remoteVtepKey"},
       {"handleQosProfile", {}, "done"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId(c.op), 0), nullptr,
-                           new Qit::GenericIf::List(c.args))
-                ? "value"
-                : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.want) << c.op << " of " << c.args.size();
 }
 
 TEST(VxlanHelperVniSmMap, anAddWritesTheRecordsAndTheLayer3AnswerMakesTheMemberMachine) {

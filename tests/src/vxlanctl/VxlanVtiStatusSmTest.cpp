@@ -11,6 +11,7 @@
 #include "chip/KeldaL2VlanXlateVxlanDipEntry.h"
 #include "cmdring/KeldaL2FapType.h"
 #include "src/vlanxlatemgr/helpers/ManagerWorld.h"
+#include "support/ByNameCall.h"
 #include "vxlanctl/KeldaL2VxlanVtiStatusSm.h"
 
 namespace {
@@ -117,18 +118,8 @@ TEST(VxlanVtiStatusSm, HooksByNameTakeTheirNamedArguments) {
       {g, "doCleanup", {}, "type mismatch: vtiIntfId"},
       {g, "doCleanup", {v(vxlan1), v(vxlan1)}, "unexpected argument for doCleanup"},
   };
-  for (Case const& c : cases) {
-    std::string got;
-    try {
-      got = c.on->attributeOp(Qit::GenericIf::AttributeOp(c.on->attributeId(c.op), 0), nullptr,
-                              new Qit::GenericIf::List(c.args))
-                ? "value"
-                : "done";
-    } catch (Qit::Exception const& e) {
-      got = e.what();
-    }
-    EXPECT_EQ(got, c.want) << c.op << " of " << c.args.size();
-  }
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.want) << c.op << " of " << c.args.size();
   EXPECT_EQ(w.slice->vxlanUdpPort(), 4789u);
 }
 
