@@ -117,7 +117,9 @@ void retryStatics(Call const& c) {
   OzoHelper::OzoHelperMacAddrSm* const helper = macHelperOf(c.r.agent);
   if (!helper) return;
   auto const due = c.r.staticsNotReady;
-  for (auto const& [id, intf] : due) {
+  for (auto const& entry : due) {
+    auto const& id = entry.first;
+    auto const& intf = entry.second;
     Bridging::MacVlanPair const key(Nexo::EthAddr::fromU64(id.second), Bridging::VlanId(id.first));
     OzoTypes::TableAddStatus answer = OzoTypes::TableAddStatus::tableAddNotReady;
     std::string const what = staticText(id.first, id.second, intf);
