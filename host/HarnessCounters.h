@@ -18,11 +18,12 @@ struct CounterPool {
   std::uint8_t offsetMode;
   std::uint16_t baseCounterIdx;
   std::uint32_t size;
+  char const* name;  // the counted feature, as the run names it beside its number
 };
 inline constexpr CounterPool kCounterPools[] = {
-    {FlexCounters::VniIngress_, 1, 1, 0, 4096},
-    {FlexCounters::VniEgress_, 2, 1, 0, 4096},
-    {FlexCounters::VtepDecap_, 3, 0, 0, 1024},
+    {FlexCounters::VniIngress_, 1, 1, 0, 4096, "VNI ingress"},
+    {FlexCounters::VniEgress_, 2, 1, 0, 4096, "VNI egress"},
+    {FlexCounters::VtepDecap_, 3, 0, 0, 1024, "VTEP decapsulation"},
 };
 
 }  // namespace KeldaHost

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -1011,6 +1012,9 @@ Scenario parseScenarioText(std::string const& text, std::string const& file) {
 }
 
 Scenario parseScenarioFile(std::string const& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw ScenarioError(path, Place{}, "is a folder", "a scenario file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioError(path, Place{}, "cannot be read", "a readable scenario file");
   std::stringstream buf;

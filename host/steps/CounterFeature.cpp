@@ -30,7 +30,7 @@ void play(HarnessCall const& c, CounterFeatureStep const& f) {
             kCounterPoolsPath);
     for (CounterPool const& p : kCounterPools) {
       if (dir && dir->poolResponse(p.feature).size() != 0)
-        pools += (pools.empty() ? "" : ", ") + std::to_string(p.feature);
+        pools += (pools.empty() ? "" : ", ") + std::to_string(p.feature) + " (" + p.name + ")";
     }
   }
   c.line("ok",

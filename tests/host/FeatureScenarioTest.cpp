@@ -170,10 +170,13 @@ TEST(FeatureScenario, theCounterPoolServesTheCountedFeaturesOfTheFeaturesTurnedO
   for (auto const& l : lines(r))
     if (l.rfind("counter feature ", 0) == 0) served.push_back(l);
   EXPECT_EQ(served, (std::vector<std::string>{
-                        "counter feature vxlanEncap on; the counter pool serves feature(s) 21, 22, 24",
-                        "counter feature vxlanDecap on; the counter pool serves feature(s) 21, 22, 24",
-                        "counter feature vxlanEncap off; the counter pool serves feature(s) 21, 24",
-                        "counter feature vtepDecap off; the counter pool serves feature(s) 21",
+                        "counter feature vxlanEncap on; the counter pool serves feature(s) 21 (VNI ingress), "
+                        "22 (VNI egress), 24 (VTEP decapsulation)",
+                        "counter feature vxlanDecap on; the counter pool serves feature(s) 21 (VNI ingress), "
+                        "22 (VNI egress), 24 (VTEP decapsulation)",
+                        "counter feature vxlanEncap off; the counter pool serves feature(s) 21 (VNI "
+                        "ingress), 24 (VTEP decapsulation)",
+                        "counter feature vtepDecap off; the counter pool serves feature(s) 21 (VNI ingress)",
                         "counter feature vxlanDecap off; the counter pool serves feature(s) none"}));
 }
 

@@ -358,10 +358,12 @@ TEST_F(HostProgram, aPluginWithoutTheAgentsTypeIsRefusedAndLeavesTheRunFolderAsI
     EXPECT_TRUE(j["chips"].empty()) << j["chips"].dump();
     std::vector<std::string> const failures(j["failures"].begin(), j["failures"].end());
     std::string const canonical = std::filesystem::canonical(platform).string();
-    EXPECT_EQ(failures, (std::vector<std::string>{
-                            "the plug-in " + canonical +
-                                " lists no type KeldaL2::KeldaL2Agent: the host cannot make its agent",
-                            "the run folder and the DMA memory were left as they were"}))
+    EXPECT_EQ(
+        failures,
+        (std::vector<std::string>{"the plug-in " + canonical +
+                                  " lists no type KeldaL2::KeldaL2Agent: the host cannot make its agent"}))
+        << r.out;
+    EXPECT_NE(r.out.find("\"the run folder and the DMA memory were left as they were\""), std::string::npos)
         << r.out;
     EXPECT_TRUE(contentsOf(run) == left) << "the refused run changed its run folder";
   }

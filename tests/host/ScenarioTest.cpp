@@ -481,12 +481,21 @@ TEST(Scenario, nestingPastTheLimitIsRefusedWhereItGoesTooDeepBeforeTheTextIsPars
 }
 
 TEST(Scenario, aFileThatCannotBeReadIsRefusedByName) {
-  try {
-    KeldaHost::parseScenarioFile("/nonexistent/scenario.json");
-    ADD_FAILURE();
-  } catch (ScenarioError const& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "/nonexistent/scenario.json: cannot be read; expected a readable scenario file");
+  std::string const folder = ::testing::TempDir();
+  struct Case {
+    std::string path, refusal;
+  } const cases[] = {
+      {"/nonexistent/scenario.json",
+       "/nonexistent/scenario.json: cannot be read; expected a readable scenario file"},
+      {folder, folder + ": is a folder; expected a scenario file"},
+  };
+  for (Case const& c : cases) {
+    try {
+      KeldaHost::parseScenarioFile(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (ScenarioError const& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
   }
 }
 
