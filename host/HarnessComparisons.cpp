@@ -172,7 +172,7 @@ std::vector<std::string> macDifferences(Call const& c, std::string* why) {
   return out;
 }
 
-std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
+std::vector<std::string> l2mcDifferences(Call const& c, std::string* why, std::vector<std::string>* kept) {
   std::vector<std::string> out;
   KeldaL2::McastGroupFace const* const groups = c.agentRunning() ? mcastGroupsOf(c.r.agent) : nullptr;
   if (!groups) {
@@ -181,6 +181,12 @@ std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
   }
   for (std::uint32_t id : groups->pendingGroups())
     out.push_back("software: group " + std::to_string(id) + " is pending");
+  // The groups the chips' multicast MAC entries point at: a freed group's entry is forwarded by nothing
+  // else, so it differs from software only where one still points at it.
+  std::set<std::uint32_t> pointedAt;
+  for (auto const& [module, held] : c.chips().chips())
+    for (auto const& [key, mac] : chipMacs(held))
+      if (!mac.plainPort) pointedAt.insert(mac.l2McPtr);
   for (auto const& [module, held] : c.chips().chips()) {
     if (!held.chip->memory("l2Mc")) continue;  // nothing to compare on a chip without an L2MC table
     std::string const at = "module " + std::to_string(module) + ": ";
@@ -193,6 +199,10 @@ std::vector<std::string> l2mcDifferences(Call const& c, std::string* why) {
       Kest::PerUnitBitmap const chip = chipL2mcBitmap(held, id);
       Kest::PerUnitBitmap const software = groups->l2mcMeant(module, id);
       if (chip == software) continue;
+      if (groups->groupFreed(id) && !pointedAt.count(id)) {
+        if (kept) kept->push_back(at + "group " + std::to_string(id));
+        continue;
+      }
       out.push_back(at + "group " + std::to_string(id) + " holds " +
                     membersText(chip, module, held.spec.ports) + " on the chip, " +
                     membersText(software, module, held.spec.ports) + " in software");

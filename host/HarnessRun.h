@@ -269,7 +269,11 @@ std::map<std::pair<std::uint16_t, std::uint64_t>, ChipMac> chipMacs(ChipBank::He
 std::vector<std::string> macDifferences(Harness::Call const& c, std::string* why);
 // Where each chip's L2MC table and the group manager's shadow of it differ ("module 1: group 4093 holds
 // Ethernet1/2 on the chip, Ethernet1/2 Ethernet1/3 in software"); `why` says why nothing could be compared.
-std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why);
+// A freed group's entry at which no chip's MAC entry points is no difference (the manager keeps a freed
+// group's entries, and a shadow clear writes live groups only): it goes to `kept` ("module 0: group
+// 16381"), when given.
+std::vector<std::string> l2mcDifferences(Harness::Call const& c, std::string* why,
+                                         std::vector<std::string>* kept = nullptr);
 // What one expected group lacks ("" when it holds); `why` says why nothing could be compared.
 std::string mcastGroupFault(Harness::Call const& c, McastGroupSpec const& g, std::string* why);
 

@@ -14,8 +14,16 @@ void L2mcTablesAgreeExpectation::read(Checker const& c, json const& v, std::stri
 
 void check(ExpectationCheck const& check, L2mcTablesAgreeExpectation const&) {
   std::string why;
-  auto const diffs = l2mcDifferences(check.c, &why);
-  agree(check, "every chip's L2MC table holds what software holds", diffs, why);
+  std::vector<std::string> kept;
+  auto const diffs = l2mcDifferences(check.c, &why, &kept);
+  std::string what = "every chip's L2MC table holds what software holds";
+  if (!kept.empty()) {
+    std::string named;
+    for (std::size_t i = 0; i < kept.size() && i < 10; ++i) named += (i ? ", " : "") + kept[i];
+    if (kept.size() > 10) named += ", and " + std::to_string(kept.size() - 10) + " more";
+    what += " (a freed group kept on the chip, no MAC pointing at it: " + named + ")";
+  }
+  agree(check, what, diffs, why);
 }
 
 }  // namespace KeldaHost

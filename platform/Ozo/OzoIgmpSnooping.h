@@ -14,7 +14,9 @@
 // builds them as the host's library is built. Of the library's snooping and membership logic the multicast
 // machine keeps the part that reaches the chip family: once started, every Ethernet group of a VLAN status
 // becomes a multicast MAC entry in that VLAN forwarding to the hardware group of its port bitmap (the
-// group's member interfaces and the VLAN's multicast-router interfaces, placed by the family's mapper); a
+// group's member interfaces and the VLAN's multicast-router interfaces, placed by the family's mapper; a
+// port-channel by its member ports, as the common data's `lagToPort` has them, and the groups naming it
+// placed again whenever its members change); a
 // hardware group is shared by the entries of one bitmap, made through the family's data factory (id taken,
 // then written) for its first entry and let die after its last. A VLAN that gains a status gets snooping
 // enabled through the family's helper, one that loses it disabled. The machine watches each VLAN's status
@@ -175,6 +177,7 @@ class MulticastSm : public Qit::PtrInterface {
   class StatusReactor;
   class VlanReactor;
   class StartTimer;
+  class LagReactor;
   struct Group {
     Qit::Ptr<HardwareL2MulticastBitmap> group;
     std::size_t entries = 0;  // entries forwarding to it
@@ -210,9 +213,14 @@ class MulticastSm : public Qit::PtrInterface {
   // Whether the family's group manager is there to program through; a VLAN synced without it is marked
   // for a whole sync.
   bool familyReady(Bridging::VlanId vlanId);
+  // The ports a group member stands for: a front-panel port itself, a port-channel its member ports.
+  std::vector<Nexo::IntfId> portsOf(Nexo::IntfId const& intf) const;
+  // A port-channel's members changed: every VLAN with a group or router interface naming it is synced.
+  void lagChanged(Nexo::IntfId const& lag);
 
   bool initialized_ = false;
   Qit::Ptr<StatusReactor> reactor_;
+  Qit::Ptr<LagReactor> lagReactor_;
   Qit::Ptr<HardwareL2MulticastBitmap> overflow_;
   std::unique_ptr<StartTimer> startTimer_;
   bool starting_ = false;

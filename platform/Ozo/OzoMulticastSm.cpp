@@ -58,6 +58,25 @@ class MulticastSm::VlanReactor : public Bridging::IgmpSnooping::VlanStatus::Noti
   Bridging::VlanId vlanId_;
 };
 
+// The common data's port-channels: a group naming one follows its members.
+class MulticastSm::LagReactor : public OzoCommonSmData::NotifieeConst {
+ public:
+  LagReactor(Qit::Ptr<OzoCommonSmData const> const& data, MulticastSm* owner)
+      : NotifieeConst(owner), owner_(owner) {
+    notifierIs(data);
+  }
+  void onLagToPort(Nexo::IntfId const& lag) override {
+    if (owner_) owner_->lagChanged(lag);
+  }
+  void ownerDel() {
+    owner_ = nullptr;
+    notifierIs(Qit::Ptr<OzoCommonSmData const>());
+  }
+
+ private:
+  MulticastSm* owner_;
+};
+
 Qit::Ptr<MulticastSm> MulticastSm::MulticastSmIs(
     Qit::Ptr<Qit::Entity> const& fcsd, Qit::Ptr<Qit::Entity> const& scmd,
     Qit::Ptr<Bridging::Config const> const& bridgingConfig,
@@ -106,6 +125,7 @@ void MulticastSm::updateStartEntries() {
 
 MulticastSm::~MulticastSm() {
   if (reactor_) reactor_->ownerDel();
+  if (lagReactor_) lagReactor_->ownerDel();
   vlansUnwatched();
   MulticastOverflow& overflow = MulticastOverflow::instance();
   if (overflow_ && overflow.floodBitmap().ptr() == overflow_.ptr()) overflow.floodBitmapIs(nullptr);
@@ -117,12 +137,16 @@ void MulticastSm::initializedIs(bool initialized) {
   if (!initialized) {
     if (reactor_) reactor_->ownerDel();
     reactor_ = nullptr;
+    if (lagReactor_) lagReactor_->ownerDel();
+    lagReactor_ = nullptr;
     vlansUnwatched();
     return;
   }
   Qit::Ptr<IgmpSnoopingPrivateVlanReflectorLib::Status const> const status = igmpSnoopingStatus();
   if (!status) return;
   reactor_ = new StatusReactor(status, this);
+  if (auto const* data = dynamic_cast<OzoCommonSmData const*>(fcsd().ptr()))
+    lagReactor_ = new LagReactor(Qit::Ptr<OzoCommonSmData const>(data), this);
   starting_ = true;
   for (auto it = status->vlanStatusIteratorConst(); it; ++it) syncVlan(it.key());
   starting_ = false;
@@ -147,18 +171,49 @@ OzoTypes::Bitmap MulticastSm::bitmapOf(Bridging::IgmpSnooping::VlanStatus const&
   OzoTypes::Bitmap bitmap;
   OzoTypes::IntfToBitmapPosition const& mapper = *mcastHelper()->intfToBitmapPositionMapper();
   auto add = [&](Nexo::IntfId const& intf) {
-    OzoTypes::BitmapPosition const pos = mapper.intfToBitmapPosition(intf);
-    if (pos.invalid) {
-      QTRACE(trace(), 3, "interface " << intf << " has no bitmap position, left out");
-      return;
+    for (Nexo::IntfId const& port : portsOf(intf)) {
+      OzoTypes::BitmapPosition const pos = mapper.intfToBitmapPosition(port);
+      if (pos.invalid) {
+        QTRACE(trace(), 3, "interface " << port << " has no bitmap position, left out");
+        continue;
+      }
+      bitmap.bitSet(pos);
     }
-    bitmap.bitSet(pos);
   };
   if (group) {
     for (auto it = group->intfIteratorConst(); it; ++it) add(it.key());
   }
   for (auto it = vlanStatus.routerIntfIteratorConst(); it; ++it) add(it.key());
   return bitmap;
+}
+
+std::vector<Nexo::IntfId> MulticastSm::portsOf(Nexo::IntfId const& intf) const {
+  if (!Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) return {intf};
+  std::vector<Nexo::IntfId> ports;
+  auto const* data = dynamic_cast<OzoCommonSmData const*>(fcsd().ptr());
+  if (data) {
+    OzoPortList const members = data->lagToPort(intf);
+    for (auto const& [member, in] : members.entries())
+      if (in) ports.push_back(member);
+  }
+  if (ports.empty()) QTRACE(trace(), 3, "port-channel " << intf << " has no member port, left out");
+  return ports;
+}
+
+void MulticastSm::lagChanged(Nexo::IntfId const& lag) {
+  if (!initialized_ || !igmpSnoopingStatus()) return;
+  std::vector<Bridging::VlanId> vlans;
+  for (auto it = igmpSnoopingStatus()->vlanStatusIteratorConst(); it; ++it) {
+    Bridging::IgmpSnooping::VlanStatus const& vlan = *it.value();
+    bool named = vlan.routerIntfIteratorConst().isMemberOf(lag);
+    for (auto g = vlan.ethGroupIteratorConst(); g && !named; ++g)
+      named = g.value()->intfIteratorConst().isMemberOf(lag);
+    if (named) vlans.push_back(it.key());
+  }
+  for (Bridging::VlanId const vlan : vlans) {
+    QTRACE(trace(), 5, "port-channel " << lag << " changed: VLAN " << vlan.value() << " synced");
+    syncVlan(vlan);
+  }
 }
 
 std::string MulticastSm::groupUsed(OzoTypes::Bitmap const& bitmap, Bridging::VlanId vlanId) {

@@ -137,6 +137,10 @@ class Faces final : public AgentFaces,
     KeldaL2McastHelper const* helper = mcastHelper();
     return helper && helper->hwMcastGrpEntry(McastId(id));
   }
+  bool groupFreed(std::uint32_t id) const override {
+    KeldaL2McastHelper const* helper = mcastHelper();
+    return helper && helper->recycledMcastIdIteratorConst().isMemberOf(static_cast<long long>(id));
+  }
   std::uint64_t schanWrites() const override {
     KeldaL2McastHelper const* helper = mcastHelper();
     return helper ? helper->totalNumSchanWriteCmds() : 0;

@@ -92,6 +92,8 @@ class McastGroupFace {
   virtual Kest::PerUnitBitmap l2mcMeant(std::uint32_t module, std::uint32_t id) const = 0;
   // Whether group `id` has a hardware group entry.
   virtual bool groupProgrammed(std::uint32_t id) const = 0;
+  // Whether group `id` was freed and waits for reuse (its chip entries and shadow are left as they were).
+  virtual bool groupFreed(std::uint32_t id) const = 0;
   // The L2MC writes the manager has sent.
   virtual std::uint64_t schanWrites() const = 0;
   // The published multicast MAC table's entry of `key` (the default value when it has none); none while
