@@ -643,44 +643,54 @@ void Harness::configureStaticMacs(Run& r) {
              "again after each step until it is taken)");
 }
 
-std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s) {
-  std::vector<std::pair<std::uint16_t, std::string>> out;
-  auto member = [&](std::uint32_t vlan, std::string const& intf) {
-    if (vlan < Bridging::VlanId::min() || vlan > Bridging::VlanId::max() || intf.empty()) return;
-    out.emplace_back(static_cast<std::uint16_t>(vlan), intf);
-  };
-  for (MacSpec const& m : s.staticMacs) member(m.vlan, m.interface);
-  // A LAG's member port carries its VLANs as the LAG: the LAGs as each traffic step finds them.
-  std::map<std::string, std::string> lagOf;  // member -> LAG
-  auto lagIs = [&](LagSpec const& lag) {
-    for (auto it = lagOf.begin(); it != lagOf.end();)
-      it = it->second == lag.interface ? lagOf.erase(it) : ++it;
-    for (std::string const& m : lag.members) lagOf[m] = lag.interface;
-  };
-  for (LagSpec const& lag : s.lags) lagIs(lag);
-  for (Step const& step : s.steps) {
-    if (auto const* t = std::get_if<TrafficStep>(&step.body)) {
-      std::string const port = portInterface(t->module, t->port);
-      auto const lag = lagOf.find(port);
-      member(t->vlan, lag == lagOf.end() ? port : lag->second);
-    } else if (auto const* m = std::get_if<StaticMacStep>(&step.body)) {
-      member(m->vlan, m->interface);
-    } else if (auto const* l = std::get_if<LagStep>(&step.body)) {
-      lagIs(*l);
+namespace {
+
+// The running agent's VLAN status, or null.
+Bridging::VlanStatusDir* runningVlanStatus(Harness::Call const& c) {
+  KeldaL2::LibraryFace const* const library = c.agentRunning() ? libraryOf(c.r.agent) : nullptr;
+  return library ? library->vlanStatusDir() : nullptr;
+}
+
+}  // namespace
+
+void ruleMemberIs(Harness::Call const& c, std::uint32_t vlan, std::string const& intf) {
+  if (vlan < Bridging::VlanId::min() || vlan > Bridging::VlanId::max() || intf.empty()) return;
+  LagSpec const* const lag = lagOfPort(c.r, intf);
+  std::pair<std::uint16_t, std::string> const member(static_cast<std::uint16_t>(vlan),
+                                                     lag ? lag->interface : intf);
+  if (std::find(c.r.ruleMembers.begin(), c.r.ruleMembers.end(), member) != c.r.ruleMembers.end()) return;
+  c.r.ruleMembers.push_back(member);
+  Bridging::VlanStatusDir* const vlans = runningVlanStatus(c);
+  if (!vlans) return;
+  auto const status = vlans->newVlanStatus(Bridging::VlanId(member.first));
+  if (!status->vlanPortStatus(Nexo::IntfId(member.second)).member())
+    status->vlanPortStatusIs(Nexo::IntfId(member.second), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
+}
+
+void ruleMembersOfLag(Harness::Call const& c, LagSpec const& lag) {
+  Bridging::VlanStatusDir* const vlans = runningVlanStatus(c);
+  for (auto it = c.r.ruleMembers.begin(); it != c.r.ruleMembers.end();) {
+    if (std::find(lag.members.begin(), lag.members.end(), it->second) == lag.members.end()) {
+      ++it;
+      continue;
     }
+    // The reader lets no LAG member port be configured a member of a VLAN: the membership is the rule's.
+    if (auto const status = vlans ? vlans->vlanStatus(Bridging::VlanId(it->first)) : nullptr)
+      status->vlanPortStatusDel(Nexo::IntfId(it->second));
+    it = c.r.ruleMembers.erase(it);
   }
-  return out;
 }
 
 namespace {
 
 // The VLAN membership the host's VLAN status library publishes, as the harness's switch has it: every
-// front-panel port carries every VLAN tagged, so each interface the scenario's traffic and static MACs name
-// in a VLAN is a tagged member of that VLAN. Written into the unicast agent's VLAN status directory, where a
-// learn keyed by a VFI finds its interface's membership. The number of memberships written.
-std::size_t publishVlanMembership(Scenario const& s, Bridging::VlanStatusDir& dir) {
+// front-panel port carries every VLAN tagged, so each interface the run's static MACs and traffic have
+// named in a VLAN so far is a tagged member of that VLAN. Written into the unicast agent's VLAN status
+// directory, where a learn keyed by a VFI finds its interface's membership. The number of memberships
+// written.
+std::size_t publishVlanMembership(Harness::Run const& r, Bridging::VlanStatusDir& dir) {
   std::size_t published = 0;
-  for (auto const& [vlan, intf] : vlanRuleMembers(s)) {
+  for (auto const& [vlan, intf] : r.ruleMembers) {
     auto const status = dir.newVlanStatus(Bridging::VlanId(vlan));
     if (status->vlanPortStatus(Nexo::IntfId(intf)).member()) continue;
     status->vlanPortStatusIs(Nexo::IntfId(intf), Bridging::VlanPortStatus(Bridging::vlanPortTagged));
@@ -770,7 +780,7 @@ void Harness::startAgent(Run& r) {
   KeldaL2::LibraryFace const* library = agentRunning(r) ? libraryOf(r.agent) : nullptr;
   Bridging::VlanStatusDir* const vlans = library ? library->vlanStatusDir() : nullptr;
   if (vlans) {
-    std::size_t const n = publishVlanMembership(r.scenario, *vlans);
+    std::size_t const n = publishVlanMembership(r, *vlans);
     line(r, "ok",
          "VLAN membership: " + std::to_string(n) + " tagged member interface(s) in " +
              std::to_string(vlans->vlanStatusSize()) +
@@ -1175,6 +1185,7 @@ struct Harness::Open {
           {},
           {},
           {},
+          {},
           {}} {}
   AssertHandlerScope asserts;
   IgnorePipeScope pipes;
@@ -1387,6 +1398,7 @@ void Harness::open(Scenario const& scenario) {
   publishSwitchIntfConfigs(Call{*this, r, SIZE_MAX});
   publishStartSnooping(r);
   for (LagSpec const& lag : scenario.lags) r.lags[lag.interface] = lag;
+  for (MacSpec const& m : scenario.staticMacs) ruleMemberIs(Call{*this, r, SIZE_MAX}, m.vlan, m.interface);
   r.vlanMembers = scenario.vlanMembers;
   for (PortLearningStep const& l : scenario.portLearning)
     if (!l.enabled) r.learningOff.insert(l.interface);

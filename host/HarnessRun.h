@@ -113,6 +113,10 @@ struct Harness::Run {
   // The port-channels the chip layer has, by interface: the scenario's at start, then its LAG records'.
   // They outlive a world: each new one gets them in its common data.
   std::map<std::string, LagSpec> lags;
+  // The tagged memberships the harness's rule has made so far (every front-panel port carries every VLAN
+  // tagged): each (VLAN, interface) a static MAC or traffic named when it was configured or offered, a
+  // LAG's member port as its LAG then, in that order, each once. A port that joins a LAG leaves them.
+  std::vector<std::pair<std::uint16_t, std::string>> ruleMembers{};
   // Traffic offered and not yet all forwarded (a flow with a rate, or frames waiting behind one): its chip,
   // its text and the chip's number of the offer, whose own counts are reported once its frames are all
   // forwarded.
@@ -363,10 +367,14 @@ LagSpec const* lagOfPort(Harness::Run const& r, std::string const& intf);
 // The native VLAN of a front-panel port: the VLAN it, or the LAG it is a member of as the run has it now,
 // is an untagged member of (`vlanMembers`); 0 when none.
 std::uint16_t nativeVlanOf(Harness::Run const& r, std::string const& port);
-// The VLAN rule of the harness's switch, whose every front-panel port carries every VLAN tagged: each
-// (VLAN, interface) the scenario's static MACs and traffic name (a LAG's member port as its LAG), in the
-// scenario's order, repeats kept.
-std::vector<std::pair<std::uint16_t, std::string>> vlanRuleMembers(Scenario const& s);
+// The VLAN rule of the harness's switch, whose every front-panel port carries every VLAN tagged: a static
+// MAC or traffic in `vlan` on `intf` (a port, or a LAG) makes the interface a tagged member of the VLAN
+// from then on (`ruleMembers`), a member port of a LAG its LAG as the run has it now; a running agent finds
+// it in its VLAN status at once. Nothing for VLAN 0 (untagged frames) or a VLAN out of range.
+void ruleMemberIs(Harness::Call const& c, std::uint32_t vlan, std::string const& intf);
+// A port that joined a LAG carries the LAG's VLANs from then on: its own rule memberships go, from the
+// running agent's VLAN status too.
+void ruleMembersOfLag(Harness::Call const& c, LagSpec const& lag);
 // The port-channel in the world's common data, as the chip layer writes it.
 void announceLag(Harness::Run& r, LagSpec const& lag);
 // The configured VLAN memberships (`vlanMembers`) in the VLAN status and the VLAN physical-interface status

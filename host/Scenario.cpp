@@ -428,8 +428,28 @@ struct ScenarioReading {
     return chip != portsOf.end() && port >= 1 && port <= chip->second;
   }
 
-  void interfaceOfAChip(json const& v, std::string const& path, std::string const& intf, bool lagToo) {
-    if (portOfAChip(intf) || (lagToo && lagsMade.count(intf))) return;
+  // What a record may name: a front-panel port of no LAG (`port`), such a port or a LAG (`portOrLag`),
+  // any front-panel port, a LAG's member too (`anyPort`: a LAG's own members, a link, a flow's port list),
+  // or any front-panel port or a LAG (`anyPortOrLag`: a switchport VLAN mapping, which the forwarding
+  // library hands the mapping machine saying whether its port is a LAG's member). A LAG's member carries
+  // its LAG's configuration and has none of its own, so where a record configures an interface, naming a
+  // member alone is refused (naming its LAG), as the LAGs stand when the record is read: the start's for
+  // the start keys, those the steps before it made for a step.
+  enum class Take { port, portOrLag, anyPort, anyPortOrLag };
+
+  void interfaceOfAChip(json const& v, std::string const& path, std::string const& intf, Take take) {
+    bool const lagToo = take == Take::portOrLag || take == Take::anyPortOrLag;
+    if (portOfAChip(intf)) {
+      if (take == Take::anyPort || take == Take::anyPortOrLag) return;
+      std::string const lag = lagOf(intf);
+      if (lag.empty()) return;
+      c.fail(v, path, intf + " is a member of " + lag,
+             lagToo ? "a front-panel port of no LAG, or the LAG itself" : "a front-panel port of no LAG");
+    }
+    if (lagsMade.count(intf)) {
+      if (lagToo) return;
+      c.fail(v, path, intf + " is a LAG", "a front-panel port");
+    }
     std::string ports;
     for (auto const& [m, n] : portsOf)
       if (n > 0) ports += (ports.empty() ? "" : ", ") + portInterface(m, 1) + " to " + portInterface(m, n);
@@ -466,9 +486,7 @@ struct ScenarioReading {
       c.fail(v, path, "a vlanMember step with \"vfiForwarding\": true",
              "the VLAN memberships in vlanMembers (the switchport configuration of the edge interfaces is "
              "the start's on chips that forward through VFIs)");
-    interfaceOfAChip(intf, ip, m.interface, false);
-    if (std::string const lag = lagOf(m.interface); !lag.empty())
-      c.fail(intf, ip, m.interface + " is a member of " + lag, "a front-panel port of no LAG");
+    interfaceOfAChip(intf, ip, m.interface, Take::port);
     if (!members.emplace(m.vlan, m.interface).second)
       c.fail(intf, ip, m.interface + " is a member of VLAN " + std::to_string(m.vlan) + " by then",
              "a port not yet a member of the VLAN");
@@ -481,7 +499,7 @@ struct ScenarioReading {
     json const& members = v.at("members");
     for (std::size_t i = 0; i < lag.members.size(); ++i) {
       std::string const mp = Checker::at(Checker::sub(path, "members"), i);
-      interfaceOfAChip(members[i], mp, lag.members[i], false);
+      interfaceOfAChip(members[i], mp, lag.members[i], Take::anyPort);
       if (auto const vlan = memberOf.find(lag.members[i]); vlan != memberOf.end())
         c.fail(members[i], mp,
                lag.members[i] + " is a member of VLAN " + std::to_string(vlan->second) + " in vlanMembers",
@@ -533,7 +551,7 @@ struct ScenarioReading {
       std::string const p = Checker::at("staticMacs", i);
       s.staticMacs.push_back(parseMacSpec(c, (*statics)[i], p, true));
       interfaceOfAChip((*statics)[i].at("interface"), Checker::sub(p, "interface"),
-                       s.staticMacs.back().interface, true);
+                       s.staticMacs.back().interface, Take::portOrLag);
       // The configuration holds one static per VLAN and MAC: a second would silently replace the first.
       MacSpec const& m = s.staticMacs.back();
       for (std::size_t k = 0; k + 1 < s.staticMacs.size(); ++k)
@@ -565,7 +583,7 @@ struct ScenarioReading {
       interfaceOfAChip(
           list ? v.at("interfaces").at(k) : v.at("interface"),
           list ? Checker::at(Checker::sub(path, "interfaces"), k) : Checker::sub(path, "interface"),
-          g.interfaces[k], true);
+          g.interfaces[k], Take::portOrLag);
   }
 
   // A sub-interface's internal VLAN is its own: two sharing one would take each other's frames.
@@ -582,7 +600,7 @@ struct ScenarioReading {
     peerLink = m.peerLink;
     if (m.peerLink.empty()) return;
     std::string const lp = Checker::sub(path, "peerLink");
-    interfaceOfAChip(v.at("peerLink"), lp, m.peerLink, true);
+    interfaceOfAChip(v.at("peerLink"), lp, m.peerLink, Take::portOrLag);
     for (std::string const& port : peerLinkPorts(m.peerLink)) {
       std::string const owner = mlagInterfaceOf(port, "");
       if (!owner.empty())
@@ -604,7 +622,11 @@ struct ScenarioReading {
     for (std::size_t k = 0; k < m.ports.size(); ++k) {
       json const& pv = v.at("ports").at(k);
       std::string const pp = Checker::at(Checker::sub(path, "ports"), k);
-      interfaceOfAChip(pv, pp, m.ports[k], false);
+      // A port of a LAG stands for the MLAG interface only as a member of the MLAG interface's own LAG.
+      interfaceOfAChip(pv, pp, m.ports[k], Take::anyPort);
+      if (std::string const lag = lagOf(m.ports[k]); !lag.empty() && lag != m.interface)
+        c.fail(pv, pp, m.ports[k] + " is a member of " + lag,
+               "a front-panel port of no LAG, or a member of " + m.interface + " itself");
       std::string const owner = mlagInterfaceOf(m.ports[k], m.interface);
       if (!owner.empty())
         c.fail(pv, pp, m.ports[k] + " is a port of the MLAG interface " + owner,
@@ -632,7 +654,8 @@ struct ScenarioReading {
                   "the keys of a mapping the switch holds: direction, interface, to, tunnel, vlan");
       s.vlanMappings.push_back(parseVlanMapping(c, m, p, false));
       VlanMappingSpec const& mapping = s.vlanMappings.back();
-      interfaceOfAChip(m.at("interface"), Checker::sub(p, "interface"), mapping.interface, true);
+      interfaceOfAChip(m.at("interface"), Checker::sub(p, "interface"), mapping.interface,
+                       Take::anyPortOrLag);
       // The switch keeps one mapping per interface, way and VLAN: a second one would replace the first.
       for (bool const egress : {false, true}) {
         if (!(egress ? mapping.egress : mapping.ingress)) continue;
@@ -703,7 +726,7 @@ struct ScenarioReading {
       std::string const p = Checker::at("subInterfaces", i);
       s.subInterfaces.push_back(parseSubInterface(c, (*list)[i], p, Record::start));
       interfaceOfAChip((*list)[i].at("parent"), Checker::sub(p, "parent"), s.subInterfaces.back().parent,
-                       true);
+                       Take::portOrLag);
       if (!names.insert(s.subInterfaces.back().name()).second)
         c.fail((*list)[i], p, s.subInterfaces.back().name() + " is named twice", "each sub-interface once");
       subInterfaceRecord((*list)[i], p, s.subInterfaces.back());
@@ -717,7 +740,7 @@ struct ScenarioReading {
       std::string const p = Checker::at("flowRules", i);
       s.flowRules.push_back(parseFlowRule(c, (*list)[i], p, Record::start));
       interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), s.flowRules.back().interface,
-                       true);
+                       Take::portOrLag);
       if (!names.insert(s.flowRules.back().name).second)
         c.fail((*list)[i], p, "the flow " + s.flowRules.back().name + " is named twice", "each flow once");
     }
@@ -732,7 +755,7 @@ struct ScenarioReading {
           s.flowPortGroups.emplace_back(parseFlowPortGroup(c, (*list)[i], p, Record::start));
       for (std::size_t k = 0; k < f.ports.size(); ++k)
         interfaceOfAChip((*list)[i].at("ports").at(k), Checker::at(Checker::sub(p, "ports"), k), f.ports[k],
-                         false);
+                         Take::anyPort);
       if (!names.insert({f.slice, f.flow}).second)
         c.fail((*list)[i], p, "the flow " + f.slice + "/" + f.flow + " is named twice", "each flow once");
     }
@@ -768,11 +791,8 @@ struct ScenarioReading {
         c.array(*it, kp, "front-panel ports");
         for (std::size_t k = 0; k < it->size(); ++k) {
           std::string const port = c.nonEmptyText((*it)[k], Checker::at(kp, k));
-          interfaceOfAChip((*it)[k], Checker::at(kp, k), port, true);
           // A LAG's member carries the LAG's VLANs: no switchport membership of its own.
-          if (std::string const lag = lagOf(port); !lag.empty())
-            c.fail((*it)[k], Checker::at(kp, k), port + " is a member of " + lag,
-                   "a front-panel port of no LAG, or the LAG itself");
+          interfaceOfAChip((*it)[k], Checker::at(kp, k), port, Take::portOrLag);
           memberOf.emplace(port, m.vlan);
           members.emplace(m.vlan, port);
           if (!ports.insert(port).second)
@@ -798,7 +818,8 @@ struct ScenarioReading {
     for (std::size_t i = 0; i < list->size(); ++i) {
       std::string const p = Checker::at("portLearning", i);
       PortLearningStep const& l = s.portLearning.emplace_back(PortLearningStep::read(c, (*list)[i], p));
-      interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface, false);
+      interfaceOfAChip((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface,
+                       Take::portOrLag);
       if (!ports.insert(l.interface).second)
         c.fail((*list)[i].at("interface"), Checker::sub(p, "interface"), l.interface + " is named twice",
                "each port once");
@@ -824,7 +845,7 @@ struct ScenarioReading {
       std::string const p = Checker::at("virtualPorts", i);
       json const& v = (*list)[i];
       VirtualPortSpec vp = parseVirtualPort(c, v, p);
-      interfaceOfAChip(v.at("interface"), Checker::sub(p, "interface"), vp.interface, true);
+      interfaceOfAChip(v.at("interface"), Checker::sub(p, "interface"), vp.interface, Take::portOrLag);
       if (!interfaces.insert(vp.interface).second)
         c.fail(v.at("interface"), Checker::sub(p, "interface"), vp.interface + " is named twice",
                "each interface once");
@@ -851,15 +872,16 @@ struct ScenarioReading {
       if (auto const* chip = std::get_if<InsertChipStep>(&body)) portsOf[chip->module] = chip->ports;
       json const& record = (*steps)[i].at(stepKindName(step));
       std::string const rp = Checker::sub(p, stepKindName(step));
-      // The interface (or, as `lagToo` says, the LAG) a record names at `key` of its value.
-      auto named = [&](char const* key, std::string const& intf, bool lagToo) {
-        interfaceOfAChip(record.at(key), Checker::sub(rp, key), intf, lagToo);
+      // The interface a record names at `key` of its value: a front-panel port of no LAG, or a LAG.
+      auto named = [&](char const* key, std::string const& intf, Take take = Take::portOrLag) {
+        interfaceOfAChip(record.at(key), Checker::sub(rp, key), intf, take);
       };
-      if (auto const* m = std::get_if<StaticMacStep>(&body)) named("interface", m->interface, true);
-      if (auto const* d = std::get_if<PortDownStep>(&body)) interfaceOfAChip(record, rp, d->interface, false);
-      if (auto const* l = std::get_if<PortLearningStep>(&body)) named("interface", l->interface, false);
+      if (auto const* m = std::get_if<StaticMacStep>(&body)) named("interface", m->interface);
+      if (auto const* d = std::get_if<PortDownStep>(&body))
+        interfaceOfAChip(record, rp, d->interface, Take::anyPort);
+      if (auto const* l = std::get_if<PortLearningStep>(&body)) named("interface", l->interface);
       if (auto const* f = std::get_if<FlushStep>(&body); f && !f->interface.empty())
-        named("interface", f->interface, true);
+        named("interface", f->interface);
       if (auto const* l = std::get_if<LagStep>(&body)) lagRecord(record, rp, *l);
       if (auto const* m = std::get_if<VlanMemberStep>(&body)) vlanMemberRecord(record, rp, *m);
       if (auto const* m = std::get_if<MlagStep>(&body)) mlagRecord(record, rp, *m);
@@ -870,23 +892,25 @@ struct ScenarioReading {
         vniOf.erase(vni->vlan);
       }
       if (auto const* vtep = std::get_if<RemoteVtepStep>(&body)) hostsBridged(record, rp, *vtep);
-      if (auto const* m = std::get_if<VlanMappingStep>(&body)) named("interface", m->interface, true);
-      if (auto const* m = std::get_if<RemoveVlanMappingStep>(&body)) named("interface", m->interface, true);
+      if (auto const* m = std::get_if<VlanMappingStep>(&body))
+        named("interface", m->interface, Take::anyPortOrLag);
+      if (auto const* m = std::get_if<RemoveVlanMappingStep>(&body))
+        named("interface", m->interface, Take::anyPortOrLag);
       if (auto const* sub = std::get_if<SubInterfaceStep>(&body)) {
-        named("parent", sub->parent, true);
+        named("parent", sub->parent);
         subInterfaceRecord(record, rp, *sub);
       }
       if (auto const* sub = std::get_if<RemoveSubInterfaceStep>(&body)) {
-        named("parent", sub->parent, true);
+        named("parent", sub->parent);
         subInterfacesMade.erase(sub->name());
       }
       if (auto const* g = std::get_if<McastGroupStep>(&body)) groupMembers(record, rp, *g);
       if (auto const* g = std::get_if<AddMcastMemberStep>(&body)) groupMembers(record, rp, *g);
-      if (auto const* f = std::get_if<FlowRuleStep>(&body)) named("interface", f->interface, true);
+      if (auto const* f = std::get_if<FlowRuleStep>(&body)) named("interface", f->interface);
       if (auto const* f = std::get_if<FlowPortGroupStep>(&body)) {
         for (std::size_t k = 0; k < f->ports.size(); ++k) {
           std::string const pp = Checker::at(Checker::sub(rp, "ports"), k);
-          interfaceOfAChip(record.at("ports").at(k), pp, f->ports[k], false);
+          interfaceOfAChip(record.at("ports").at(k), pp, f->ports[k], Take::anyPort);
         }
       }
       if (auto const* t = std::get_if<TrafficStep>(&body)) {

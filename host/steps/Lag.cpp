@@ -5,6 +5,7 @@
 #include "HarnessRun.h"
 #include "Qit/ActivityManager.h"
 #include "ScenarioRead.h"
+#include "steps/PortLearning.h"
 
 namespace KeldaHost {
 
@@ -16,7 +17,9 @@ LagStep LagStep::read(Checker const& c, json const& v, std::string const& path) 
 // (and in every later world of the run).
 void play(HarnessCall const& c, LagStep const& l) {
   bool const had = c.r.lags.count(l.interface) != 0;
+  std::vector<std::string> const before = had ? c.r.lags[l.interface].members : std::vector<std::string>{};
   c.r.lags[l.interface] = l;
+  ruleMembersOfLag(c, l);
   std::string members;
   for (std::string const& m : l.members) members += (members.empty() ? "" : " ") + m;
   std::string const what = "LAG " + l.interface + " (trunk " + std::to_string(l.trunk) + ") " +
@@ -43,6 +46,7 @@ void play(HarnessCall const& c, LagStep const& l) {
       }))
     return;
   c.line("ok", what);
+  if (c.agentRunning()) reviewLagLearning(c, l, before);
 }
 
 }  // namespace KeldaHost

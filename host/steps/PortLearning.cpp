@@ -1,5 +1,7 @@
 #include "steps/PortLearning.h"
 
+#include <algorithm>
+
 #include "HarnessRun.h"
 #include "Ozo/OzoHelperMacAddrSm.h"
 #include "ScenarioRead.h"
@@ -18,12 +20,24 @@ PortLearningStep PortLearningStep::read(Checker const& c, json const& v, std::st
 
 namespace {
 
+// The ports `intf` stands for: a LAG its member ports as the run has them now, a port itself.
+std::vector<std::string> portsOf(HarnessCall const& c, std::string const& intf) {
+  auto const lag = c.r.lags.find(intf);
+  return lag == c.r.lags.end() ? std::vector<std::string>{intf} : lag->second.members;
+}
+
 void hand(HarnessCall const& c, std::string const& interface, bool enabled, std::string const& why) {
-  toMacStateMachine(c,
-                    std::string("learning ") + (enabled ? "enabled" : "disabled") + " on " + interface + why,
-                    [&](OzoHelper::OzoHelperMacAddrSm& helper) {
-                      helper.enableLearning(Nexo::IntfId(interface), enabled);
-                    });
+  std::vector<std::string> const ports = portsOf(c, interface);
+  std::string of;
+  if (ports.size() != 1 || ports.front() != interface) {
+    for (std::string const& p : ports) of += (of.empty() ? "" : ", ") + p;
+    of = " (" + (of.empty() ? std::string("no member port") : of) + ")";
+  }
+  toMacStateMachine(
+      c, std::string("learning ") + (enabled ? "enabled" : "disabled") + " on " + interface + of + why,
+      [&](OzoHelper::OzoHelperMacAddrSm& helper) {
+        for (std::string const& port : ports) helper.enableLearning(Nexo::IntfId(port), enabled);
+      });
 }
 
 }  // namespace
@@ -39,8 +53,22 @@ void play(HarnessCall const& c, PortLearningStep const& step) {
 }
 
 void replayPortLearning(HarnessCall const& c) {
-  for (std::string const& port : c.r.learningOff)
-    hand(c, port, false, " (configured, handed to the new agent)");
+  for (std::string const& intf : c.r.learningOff)
+    hand(c, intf, false, " (configured, handed to the new agent)");
+}
+
+void reviewLagLearning(HarnessCall const& c, LagSpec const& lag, std::vector<std::string> const& before) {
+  bool const lagLearns = !c.r.learningOff.count(lag.interface);
+  auto const has = [](std::vector<std::string> const& v, std::string const& p) {
+    return std::find(v.begin(), v.end(), p) != v.end();
+  };
+  auto const ownLearns = [&](std::string const& port) { return c.r.learningOff.count(port) == 0; };
+  for (std::string const& port : lag.members)
+    if (!has(before, port) && ownLearns(port) != lagLearns)
+      hand(c, port, lagLearns, " (it joined " + lag.interface + ")");
+  for (std::string const& port : before)
+    if (!has(lag.members, port) && ownLearns(port) != lagLearns)
+      hand(c, port, ownLearns(port), " (it left " + lag.interface + ")");
 }
 
 }  // namespace KeldaHost

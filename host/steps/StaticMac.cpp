@@ -26,6 +26,8 @@ void play(HarnessCall const& c, StaticMacStep const& step) {
   std::string const what = staticText(step.vlan, step.mac, step.interface);
   Bridging::MacVlanPair const key = macKey(step);
   OzoTypes::TableAddStatus answer = OzoTypes::TableAddStatus::tableAddSuccess;
+  // The static's VLAN carries its interface tagged from now on.
+  ruleMemberIs(c, step.vlan, step.interface);
   toMacStateMachine(
       c, what,
       [&](OzoHelper::OzoHelperMacAddrSm& helper) {

@@ -40,7 +40,7 @@ std::string trafficText(ChipSim::L2Traffic::Counters const& before, ChipSim::L2T
 namespace {
 
 // The interfaces of a VLAN on the harness's switch: its configured members (`vlanMembers`) and the
-// interfaces the VLAN rule makes members (vlanRuleMembers), a port or a LAG each.
+// interfaces the VLAN rule has made members so far (`ruleMembers`), a port or a LAG each.
 std::set<std::string> vlanInterfaces(Harness::Run const& r, std::uint16_t vlan) {
   std::set<std::string> intfs;
   for (VlanMembersSpec const& m : r.vlanMembers) {
@@ -48,7 +48,7 @@ std::set<std::string> vlanInterfaces(Harness::Run const& r, std::uint16_t vlan) 
     intfs.insert(m.tagged.begin(), m.tagged.end());
     intfs.insert(m.untagged.begin(), m.untagged.end());
   }
-  for (auto const& [v, intf] : vlanRuleMembers(r.scenario))
+  for (auto const& [v, intf] : r.ruleMembers)
     if (v == vlan) intfs.insert(intf);
   return intfs;
 }
@@ -154,6 +154,8 @@ void play(HarnessCall const& c, TrafficStep const& t) {
   if (t.vlan == 0)
     what += " (untagged, in native VLAN " +
             std::to_string(nativeVlanOf(c.r, portInterface(t.module, t.port))) + ")";
+  // The frames' VLAN carries the port (its LAG, for a member) tagged from now on.
+  ruleMemberIs(c, t.vlan, portInterface(t.module, t.port));
   // A member of a LAG: the chip learns its sources on the LAG's trunk.
   LagSpec const* const lag = lagOfPort(c.r, portInterface(t.module, t.port));
   if (lag) what += " (a member of " + lag->interface + ")";

@@ -184,9 +184,10 @@ TEST(MacScenario, staticMacsLiveInTheBridgingConfigurationAndSurviveAWarmRestart
   playEach(cases);
 }
 
-// Each interface the scenario's traffic and static MACs name in a VLAN is published as a tagged member of
-// it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the agent; an
-// untagged frame (on a port of a native VLAN) names no tagged membership.
+// Each interface the run's traffic and static MACs have named in a VLAN so far is published as a tagged
+// member of it into the unicast agent's VLAN status, once per interface and VLAN, at every start of the
+// agent (the steps' own as they play): the first start has the configured static's alone, the warm restart
+// after the steps all four; an untagged frame (on a port of a native VLAN) names no tagged membership.
 TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart) {
   auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
     "staticMacs": [{"vlan": 20, "mac": "00:1c:73:ff:00:01", "interface": "Ethernet1/4"}],
@@ -200,12 +201,15 @@ TEST(MacScenario, theVlanMembershipOfTrafficAndStaticMacsIsPublishedAtEveryStart
       {"warmRestart": true}
     ]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
-  std::size_t published = 0;
+  std::vector<std::string> published;
   for (auto const& line : r.steps) {
-    if (line.text.find("VLAN membership: 4 tagged member interface(s) in 2 VLAN(s)") != std::string::npos)
-      ++published;
+    if (line.text.rfind("VLAN membership: ", 0) == 0)
+      published.push_back(line.text.substr(0, line.text.find(" published")));
   }
-  EXPECT_EQ(published, 2u) << r.summaryTable();
+  EXPECT_EQ(published,
+            (std::vector<std::string>{"VLAN membership: 1 tagged member interface(s) in 1 VLAN(s)",
+                                      "VLAN membership: 4 tagged member interface(s) in 2 VLAN(s)"}))
+      << r.summaryTable();
 }
 
 // A chip whose buckets are full does not hide: the comparison names the module and how many entries it
@@ -404,6 +408,44 @@ TEST(MacScenario, learningOffOnAPortIsKeptAcrossBothKindsOfWarmRestart) {
   playEach(cases);
 }
 
+// Learning off on a LAG is handed to each of its member ports, as the run has them: a frame on any member
+// is not learned, a port that joins the LAG stops learning and one that leaves it learns again, and a warm
+// restart hands the LAG's members their setting again.
+TEST(MacScenario, learningOffOnALagReachesEachMemberAsTheLagChanges) {
+  auto frame = [](int module, int port, char const* src) {
+    return R"({"traffic": {"module": )" + std::to_string(module) + R"(, "port": )" + std::to_string(port) +
+           R"(, "vlan": 10, "src": ")" + src + R"("}})";
+  };
+  auto r = play(R"({"chips": [{"module": 0, "model": 5}, {"module": 1, "model": 8}],
+    "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet1/5"]}],
+    "portLearning": [{"interface": "Port-Channel5", "enabled": false}],
+    "steps": [{"advance": 1}, )" +
+                frame(1, 5, "00:1c:73:00:50:01") + R"(, {"advance": 1},
+      {"expect": {"softwareMacs": 0, "chipCounts": {"1": {"notLearned": 1, "learned": 0}}}},
+      {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5", "Ethernet0/6"]}}, )" +
+                frame(0, 6, "00:1c:73:00:50:02") + ", " + frame(0, 5, "00:1c:73:00:50:03") +
+                R"(, {"advance": 1},
+      {"expect": {"softwareMacs": 1, "macTablesAgree": true,
+                  "chipCounts": {"0": {"notLearned": 1, "learned": 1}}}},
+      {"warmRestart": true}, {"advance": 3}, )" +
+                frame(0, 6, "00:1c:73:00:50:04") + R"(, {"advance": 1},
+      {"expect": {"softwareMacs": 1, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 2}}}}]})");
+  EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
+  std::vector<std::string> handed;
+  for (auto const& s : r.steps)
+    if (s.text.rfind("learning ", 0) == 0) handed.push_back(s.text);
+  EXPECT_EQ(
+      handed,
+      (std::vector<std::string>{
+          "learning disabled on Port-Channel5 (Ethernet0/5, Ethernet1/5) (configured, handed to the new "
+          "agent)",
+          "learning disabled on Ethernet0/6 (it joined Port-Channel5)",
+          "learning enabled on Ethernet0/5 (it left Port-Channel5)",
+          "learning disabled on Port-Channel5 (Ethernet1/5, Ethernet0/6) (configured, handed to the new "
+          "agent)"}))
+      << r.summaryTable();
+}
+
 TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
   struct Case {
     char const* step;
@@ -434,8 +476,7 @@ TEST(MacScenario, recordsThatDoNotHoldAreRefusedWithTheirPlace) {
       {R"({"portDown": "Ethernet3/1"})", "steps[0].portDown: no chip has the interface \"Ethernet3/1\""},
       {R"({"lag": {"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/1"]}},
           {"portDown": "Port-Channel1"})",
-       "steps[1].portDown: no chip has the interface \"Port-Channel1\"; expected a front-panel port of a "
-       "chip (Ethernet0/1 to Ethernet0/8)"},
+       "steps[1].portDown: Port-Channel1 is a LAG; expected a front-panel port"},
       // LAG records that do not hold.
       {R"({"lag": {"interface": "Ethernet0/1", "trunk": 1, "members": ["Ethernet0/2"]}})",
        "steps[0].lag.interface: found the text \"Ethernet0/1\"; expected a port-channel interface, as "

@@ -212,6 +212,71 @@ TEST(McastScenario, anL2mcExpectationThatFailsNamesTheGroupAndTheModuleAndFailsT
           "(lacks Ethernet1/3)"}));
 }
 
+// A group with a LAG member holds the LAG's member ports on their chips, as the run has them: a `lag` step
+// that moves a member moves the group's ports, a LAG that names no chip's port leaves only the other
+// members, and a warm restart finds the group on the chips with nothing to write.
+TEST(McastScenario, aGroupOfALagHoldsItsMemberPortsAndFollowsTheLagsSteps) {
+  std::string const group =
+      R"({"vlan": 20, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Port-Channel5"]})";
+  auto r = play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+    "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet1/5"]}],
+    "steps": [
+      {"advance": 1},
+      {"mcastGroup": )" +
+                group + R"(},
+      {"advance": 2},
+      {"command": {"text": "MCAST_ALL", "expect": "Et0/2 Et0/5 Et1/5"}},
+      {"expect": {"l2mcTablesAgree": true, "mcastGroups": [)" +
+                group + R"(]}},
+      {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5", "Ethernet1/6"]}},
+      {"advance": 2},
+      {"command": {"text": "MCAST_ALL", "expect": "Et0/2 Et1/5 Et1/6"}},
+      {"expect": {"l2mcTablesAgree": true, "mcastGroups": [)" +
+                group + R"(]}},
+      {"warmRestart": true},
+      {"advance": 3},
+      {"expect": {"mcastSchanWrites": 0, "l2mcTablesAgree": true, "mcastGroups": [)" +
+                group + R"(]}}
+    ]})");
+  EXPECT_EQ(r.exitStatus(), 0) << KeldaHostTest::failures(r);
+  bool moved = false;
+  for (auto const& s : r.steps)
+    if (s.kind == "command" && s.answer.find("Et0/2 Et1/5 Et1/6") != std::string::npos) moved = true;
+  EXPECT_TRUE(moved) << r.summaryTable();
+}
+
+// A shadow clear writes the live groups again and leaves a freed group's chip entry as it was: with no MAC
+// entry pointing at it, it is no difference (the step lists it apart); a live group's entry changed on the
+// chip still is one.
+TEST(McastScenario, aFreedGroupKeptOnTheChipAfterAShadowClearIsNoDifference) {
+  auto r = play(R"({"chips": [{"module": 0, "model": 8}], "steps": [
+      {"advance": 1},
+      {"mcastGroup": {"vlan": 20, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2"]}},
+      {"advance": 1},
+      {"addMcastMember": {"vlan": 20, "mac": "01:00:5e:00:00:01", "interface": "Ethernet0/3"}},
+      {"mcastGroup": {"vlan": 30, "mac": "01:00:5e:00:00:02", "interfaces": ["Ethernet0/4"]}},
+      {"advance": 1},
+      {"removeMcastGroup": {"vlan": 20, "mac": "01:00:5e:00:00:01"}},
+      {"advance": 1},
+      {"command": {"text": "HW_MCAST_CLEAR", "expect": "Successfully resync'ed hardware and shadow state"}},
+      {"advance": 2},
+      {"expect": {"l2mcTablesAgree": true,
+                  "mcastGroups": [{"vlan": 30, "mac": "01:00:5e:00:00:02", "interfaces": ["Ethernet0/4"]}]}},
+      {"faults": {"module": 0, "changeEntries": [{"memory": "l2Mc", "index": 16380, "words": [8]}]}},
+      {"expect": {"l2mcTablesAgree": true}}]})");
+  std::string kept;
+  for (auto const& s : r.steps)
+    if (s.index == 10) kept = s.text;
+  std::string const freed =
+      "every chip's L2MC table holds what software holds (a freed group kept on the chip, no MAC pointing at "
+      "it: module 0: group 16381, module 0: group 16382)";
+  EXPECT_EQ(kept.rfind("holds: " + freed + "; multicast group VLAN 30", 0), 0u) << kept;
+  EXPECT_EQ(r.failures, (std::vector<std::string>{
+                            "mcast.json:15:38: steps[12].expect.l2mcTablesAgree: expected " + freed +
+                            ", found 1 difference(s): module 0: group 16380 holds Ethernet0/3 on the chip, "
+                            "Ethernet0/4 in software"}));
+}
+
 // A chip that keeps refusing a group's write: the group is given up there, and the comparison of software
 // and chips names it (module and group) until a write of it is taken, on the group's next change after the
 // fault is lifted. A coprocessor that goes while the group changes gets the change when it attaches again.

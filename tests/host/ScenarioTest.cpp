@@ -257,10 +257,10 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:2:63: mlagInterfaces[0].ports[0]: Ethernet0/8 is the peer link; expected a port that is "
        "not the peer link"},
       {R"({"chips": [{"module": 0, "model": 8}],
- "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/7", "Ethernet0/8"]}],
+ "lags": [{"interface": "Port-Channel10", "trunk": 1, "members": ["Ethernet0/7", "Ethernet0/8"]}],
  "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/8"]}],
- "steps": [{"mlag": {"state": 1, "peerLink": "Port-Channel1"}}]})",
-       "bad.json:4:46: steps[0].mlag.peerLink: Port-Channel1's member Ethernet0/8 is a port of the MLAG "
+ "steps": [{"mlag": {"state": 1, "peerLink": "Port-Channel10"}}]})",
+       "bad.json:4:46: steps[0].mlag.peerLink: Port-Channel10's member Ethernet0/8 is a port of the MLAG "
        "interface Port-Channel10; expected a peer link that is no MLAG interface's port"},
       {R"({"chips": [{"module": 0, "model": 8}],
  "lags": [{"interface": "Port-Channel1", "trunk": 1, "members": ["Ethernet0/7"]}],
@@ -276,8 +276,7 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "bad.json:2:81: portLearning[1].interface: Ethernet0/3 is named twice; expected each port once"},
       {R"({"chips": [{"module": 0, "model": 8}], "portLearning": [{"interface": "Port-Channel1", "enabled": false}]})",
        "bad.json:1:71: portLearning[0].interface: no chip has the interface \"Port-Channel1\"; expected a "
-       "front-panel port "
-       "of a chip (Ethernet0/1 to Ethernet0/8)"},
+       "front-panel port of a chip (Ethernet0/1 to Ethernet0/8) or a LAG made by then (none is)"},
       {R"({"chips": [{"module": 0, "model": 8}],
  "steps": [{"mlagInterface": {"interface": "Ethernet0/3", "ports": ["Ethernet0/4"]}}]})",
        "bad.json:2:44: steps[0].mlagInterface.interface: Ethernet0/3 is a front-panel port; expected an "
@@ -412,6 +411,59 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
        "VLAN "
        "memberships in vlanMembers (the switchport configuration of the edge interfaces is the start's on "
        "chips that forward through VFIs)"},
+      // A LAG's member carries its LAG's configuration: a record that configures an interface names the
+      // LAG, not a member alone (as the LAGs stand when the record is read); where a front-panel port is
+      // wanted, a LAG is refused as a LAG.
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "staticMacs": [{"vlan": 10, "mac": "00:1c:73:00:00:01", "interface": "Ethernet0/5"}]})",
+       "bad.json:2:71: staticMacs[0].interface: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "portLearning": [{"interface": "Ethernet0/5", "enabled": false}]})",
+       "bad.json:2:33: portLearning[0].interface: Ethernet0/5 is a member of Port-Channel5; expected "
+       "a front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "mcastGroups": [{"vlan": 10, "mac": "01:00:5e:00:00:01", "interfaces": ["Ethernet0/2", "Ethernet0/5"]}]})",
+       "bad.json:2:89: mcastGroups[0].interfaces[1]: Ethernet0/5 is a member of Port-Channel5; "
+       "expected a front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "mlag": {"state": 1, "peerLink": "Ethernet0/5"}})",
+       "bad.json:2:35: mlag.peerLink: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Ethernet0/5"]}]})",
+       "bad.json:2:63: mlagInterfaces[0].ports[0]: Ethernet0/5 is a member of Port-Channel5; "
+       "expected a front-panel port of no LAG, or a member of Port-Channel10 itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "mlagInterfaces": [{"interface": "Port-Channel10", "ports": ["Port-Channel5"]}]})",
+       "bad.json:2:63: mlagInterfaces[0].ports[0]: Port-Channel5 is a LAG; expected a front-panel "
+       "port"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "vfiForwarding": true, "virtualPorts": [{"interface": "Ethernet0/5", "native": 101}]})",
+       "bad.json:2:56: virtualPorts[0].interface: Ethernet0/5 is a member of Port-Channel5; expected "
+       "a front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "subInterfaces": [{"parent": "Ethernet0/5", "tag": 100, "internalVlan": 1006}]})",
+       "bad.json:2:31: subInterfaces[0].parent: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}], "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],
+ "flowRules": [{"name": "f1", "interface": "Ethernet0/5", "vlan": 10, "newVlan": 20}]})",
+       "bad.json:2:44: flowRules[0].interface: Ethernet0/5 is a member of Port-Channel5; expected a "
+       "front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}},
+           {"flush": {"interface": "Ethernet0/5"}}]})",
+       "bad.json:3:36: steps[1].flush.interface: Ethernet0/5 is a member of Port-Channel5; expected "
+       "a front-panel port of no LAG, or the LAG itself"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}},
+           {"vlanMember": {"vlan": 30, "interface": "Port-Channel5"}}]})",
+       "bad.json:3:53: steps[1].vlanMember.interface: Port-Channel5 is a LAG; expected a front-panel "
+       "port"},
+      {R"({"chips": [{"module": 0, "model": 8}],
+ "steps": [{"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}},
+           {"lag": {"interface": "Port-Channel6", "trunk": 6, "members": ["Port-Channel5"]}}]})",
+       "bad.json:3:75: steps[1].lag.members[0]: Port-Channel5 is a LAG; expected a front-panel port"},
       // An untagged frame needs a native VLAN: of its port, or of the LAG the port is in by then.
       {R"({"chips": [{"module": 0, "model": 8}],
  "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5"]}],

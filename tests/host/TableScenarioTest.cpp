@@ -108,7 +108,7 @@ TEST(TableScenario, aPeerLinkFrameIsNotFloodedToTheMlagPortsOfOtherChips) {
   EXPECT_EQ(
       floods,
       (std::vector<std::string>{
-          "; flooded in VLAN 30 out of 11 port(s) (" + chip0 + "Ethernet0/7, " + chip1 +
+          "; flooded in VLAN 30 out of 10 port(s) (" + chip0 + chip1 +
               "); held back by the egress masks from Ethernet1/8",
           "; flooded in VLAN 30 out of 12 port(s) (" + chip0 + "Ethernet0/8, " + chip1 + ", Ethernet1/8)",
           "; flooded in VLAN 30 out of 12 port(s) (" + chip0 + "Ethernet0/7, " + chip1 + ", Ethernet1/8)"}));
@@ -304,4 +304,26 @@ TEST(TableScenario, aFloodLeavesByOneMemberOfEachLagAndNeverBackIntoItsOwn) {
                 "VLAN 30 out of 4 port(s) (Ethernet0/4, Ethernet0/8 of Port-Channel1, "
                 "Ethernet1/1, Ethernet1/8)",
             }));
+
+  // The VLAN rule follows the steps: a port's frames make it a member from then on, and only while it is
+  // in no LAG (before it left Port-Channel5, Ethernet0/5 is no member of its own; after it joins again,
+  // no longer).
+  KeldaHost::RunResult const steps =
+      KeldaHostTest::play(R"({"chips": [{"module": 0, "model": 8}, {"module": 1, "model": 8}],
+ "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/5", "Ethernet1/5"]}],
+ "vlanMembers": [{"vlan": 30, "tagged": ["Port-Channel5", "Ethernet0/1"]}],
+ "steps": [
+  {"at": 2, "traffic": {"module": 1, "port": 5, "vlan": 30, "src": "00:1c:73:0e:00:01"}},
+  {"at": 4, "lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5"]}},
+  {"at": 6, "traffic": {"module": 0, "port": 5, "vlan": 30, "src": "00:1c:73:0e:00:02"}},
+  {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0e:00:03"}},
+  {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5", "Ethernet0/5"]}},
+  {"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:0e:00:04"}}]})");
+  EXPECT_EQ(steps.exitStatus(), 0) << failures(steps);
+  EXPECT_EQ(floods(steps), (std::vector<std::string>{
+                               "VLAN 30 out of 1 port(s) (Ethernet0/1)",
+                               "VLAN 30 out of 2 port(s) (Ethernet0/1, Ethernet1/5 of Port-Channel5)",
+                               "VLAN 30 out of 2 port(s) (Ethernet0/5, Ethernet1/5 of Port-Channel5)",
+                               "VLAN 30 out of 1 port(s) (Ethernet1/5 of Port-Channel5)",
+                           }));
 }
