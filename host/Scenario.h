@@ -27,9 +27,9 @@
 //   "vxlan"   the VXLAN configuration when the scenario starts (on a --warm run, what the switch kept):
 //             {"vlanVnis": [vlanVni values], "localVtep", "anygateVtep" (addresses), "udpPort",
 //             "remoteVteps": [remoteVtep values], "learning": true or false}
-//   "portLearning"  array of portLearning steps' values: the ports the operator has turned learning on or
-//             off on when the scenario starts (on a --warm run, what the switch kept), handed to every
-//             agent's MAC address state machine once it is up, as the portLearning steps' are
+//   "portLearning"  array of portLearning steps' values: the ports and LAGs the operator has turned
+//             learning on or off on when the scenario starts (on a --warm run, what the switch kept), handed
+//             to every agent's MAC address state machine once it is up, as the portLearning steps' are
 //   "mlag", "mlagInterfaces"  the MLAG status and the MLAG interfaces (as an mlag step's value and an array
 //   of
 //             mlagInterface steps' values) when the scenario starts (on a --warm run, what the switch kept)
@@ -70,8 +70,9 @@
 //   flush         "all", or {"vlan": a VLAN, "interface": a port or a LAG's "Port-Channel..."} with one
 //                  or both
 //   portDown      a front-panel port: the link goes down (its MACs are flushed; frames on it are dropped)
-//   portLearning  {"interface": a front-panel port, "enabled"}: the operator turns learning on the port on or
-//                  off (the MAC address state machine writes its learn status)
+//   portLearning  {"interface": a front-panel port of no LAG or a LAG, "enabled"}: the operator turns
+//                  learning on the port (each member port of the LAG) on or off (the MAC address state
+//                  machine writes its learn status)
 //   lag           a LAG as in "lags": the chip layer makes the port-channel, or gives it these members or
 //                  another trunk (reported to the agents as a port-channel transition)
 //   vlanMember    {"vlan", "interface" (a front-panel port of no LAG)}: the operator makes the port a tagged
@@ -156,7 +157,9 @@
 // Invariants of a parsed Scenario: modules of "chips" are distinct; every step has a known kind and a value
 // of the shape its kind wants; traffic on a module's chip (from "chips" or the last insertChip before it)
 // names one of that chip's ports; an interface of a static MAC, a flush or a link going down is a port of
-// a chip the scenario has by then or (not for a link) a LAG it has made by then; no two LAGs share a trunk
+// a chip the scenario has by then or (not for a link) a LAG it has made by then; a record that configures
+// an interface (all but a LAG's members, a link, a VLAN mapping and a flow's port list) names no member port
+// of a LAG made by then, and one that wants a front-panel port names no LAG; no two LAGs share a trunk
 // id at a time, a port is a member of one LAG at most, and the peer-link LAG has no MLAG interface's port;
 // the steps' "at" times never go backwards;
 // arrays and objects are nested at most kMaxNesting deep (a deeper file is refused before it is parsed, at
