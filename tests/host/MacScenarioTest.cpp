@@ -409,8 +409,8 @@ TEST(MacScenario, learningOffOnAPortIsKeptAcrossBothKindsOfWarmRestart) {
 }
 
 // Learning off on a LAG is handed to each of its member ports, as the run has them: a frame on any member
-// is not learned, a port that joins the LAG stops learning and one that leaves it learns again, and a warm
-// restart hands the LAG's members their setting again.
+// is not learned, a port that joins the LAG stops learning and one that leaves it learns again (and may be
+// named alone again, as by a static), and a warm restart hands the LAG's members their setting again.
 TEST(MacScenario, learningOffOnALagReachesEachMemberAsTheLagChanges) {
   auto frame = [](int module, int port, char const* src) {
     return R"({"traffic": {"module": )" + std::to_string(module) + R"(, "port": )" + std::to_string(port) +
@@ -422,14 +422,15 @@ TEST(MacScenario, learningOffOnALagReachesEachMemberAsTheLagChanges) {
     "steps": [{"advance": 1}, )" +
                 frame(1, 5, "00:1c:73:00:50:01") + R"(, {"advance": 1},
       {"expect": {"softwareMacs": 0, "chipCounts": {"1": {"notLearned": 1, "learned": 0}}}},
-      {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5", "Ethernet0/6"]}}, )" +
+      {"lag": {"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet1/5", "Ethernet0/6"]}},
+      {"staticMac": {"vlan": 10, "mac": "00:1c:73:00:50:09", "interface": "Ethernet0/5"}}, )" +
                 frame(0, 6, "00:1c:73:00:50:02") + ", " + frame(0, 5, "00:1c:73:00:50:03") +
                 R"(, {"advance": 1},
-      {"expect": {"softwareMacs": 1, "macTablesAgree": true,
+      {"expect": {"softwareMacs": 2, "macTablesAgree": true,
                   "chipCounts": {"0": {"notLearned": 1, "learned": 1}}}},
       {"warmRestart": true}, {"advance": 3}, )" +
                 frame(0, 6, "00:1c:73:00:50:04") + R"(, {"advance": 1},
-      {"expect": {"softwareMacs": 1, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 2}}}}]})");
+      {"expect": {"softwareMacs": 2, "macTablesAgree": true, "chipCounts": {"0": {"notLearned": 2}}}}]})");
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
   std::vector<std::string> handed;
   for (auto const& s : r.steps)
