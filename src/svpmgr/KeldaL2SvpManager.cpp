@@ -163,6 +163,43 @@ void SvpManager::postSourceVpCommand(Qit::U32 entryId, Qit::U16 vfi, Qit::U8 cml
                      flexCtrPoolId, flexCtrBaseCounterIdx, flexCtrOffsetMode}));
 }
 
+namespace {
+
+// The by-name record's values in the named fields of a SOURCE_VP record.
+SourceVpFields svpParamFields(SvpManager::SvpParamArgs const& args) {
+  auto const& [entryId, vfi, cmlFlagsNew, cmlFlagsMove, networkPort, classId, tpidEnable, srcModid, srcPort,
+               ipv4Enabled, ipv6Enabled, trustStatus, disableVlanChecks, deletion, programHw, flexCtrPoolId,
+               flexCtrBaseCounterIdx, flexCtrOffsetMode] = args.values;
+  return {.entryId = entryId,
+          .vfi = vfi,
+          .cmlFlagsNew = cmlFlagsNew,
+          .cmlFlagsMove = cmlFlagsMove,
+          .networkPort = networkPort,
+          .classId = classId,
+          .tpidEnable = tpidEnable,
+          .srcModid = srcModid,
+          .srcPort = srcPort,
+          .ipv4Enabled = ipv4Enabled,
+          .ipv6Enabled = ipv6Enabled,
+          .trustStatus = trustStatus,
+          .disableVlanChecks = disableVlanChecks,
+          .deletion = deletion,
+          .programHw = programHw,
+          .flexCtrPoolId = flexCtrPoolId,
+          .flexCtrBaseCounterIdx = flexCtrBaseCounterIdx,
+          .flexCtrOffsetMode = flexCtrOffsetMode};
+}
+
+}  // namespace
+
+SourceVpParam SvpManager::byNameBuildSvpParam(SvpParamArgs const& args) const {
+  return sourceVpParam(svpParamFields(args));
+}
+
+void SvpManager::byNamePostSourceVpCommand(SvpParamArgs const& args) {
+  postSourceVpCommand(sourceVpParam(svpParamFields(args)));
+}
+
 SourceVpFields SvpManager::networkDefaultFields(Qit::U32 entryId) const {
   bool const vfi = vfiForwarding();
   return {.entryId = entryId,

@@ -85,41 +85,56 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
 
   static constexpr Qit::U16 kInvalidSvp = KeldaCentral::VirtualPort::invalidVirtualPort();
 
-#define KELDAL2_SVP_MANAGER_ATTRS(A)                                                                   \
-  A(RO, svpTableSize, SvpTableSize, ::Qit::U32, 0)                                                     \
-  A(CHILD, svpBitmap, SvpBitmap, ::Kest::Bitmap)                                                       \
-  A(REACTOR, svpConfig, SvpConfig, ::KeldaL2::SvpConfig const, QitSvpConfig)                           \
-  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                        \
-  A(RO, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                       \
-  A(REACTOR, qosTrustStatus, QosTrustStatus, ::KeldaCommon::Qos::TrustStatus const, QitQosTrustStatus) \
-  A(OPERATION, handleDefaultSvps, HandleDefaultSvps)                                                   \
-  A(REACTOR, vtepFlxCntStatus, VtepFlxCntStatus, ::Ozo::FlexCounter::VtepFlexCounterStatus const,      \
-    QitVtepFlxCntStatus)                                                                               \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                        \
-  A(SCALAR, svpAllocRequests, SvpAllocRequests, ::Qit::U32, 0)                                         \
-  A(SCALAR, svpFreeRequests, SvpFreeRequests, ::Qit::U32, 0)                                           \
-  A(SCALAR, svpAllocFailures, SvpAllocFailures, ::Qit::U32, 0)                                         \
-  A(OPERATION, handleEdgeVport, HandleEdgeVport, ::KeldaCentral::PortVlanKey)                          \
-  A(OPERATION, handleVfiEdgeVport, HandleVfiEdgeVport, ::KeldaL2::PortTagKey)                          \
-  A(OPERATION, handleRemoteVtep, HandleRemoteVtep, ::KeldaCentral::RemoteVtepKey)                      \
-  A(OPERATION, handleVlanVport, HandleVlanVport, ::Bridging::VlanId)                                   \
-  A(OPERATION, verifyRemoteVirtualPort, VerifyRemoteVirtualPort, ::KeldaCentral::RemoteVirtualPort)    \
-  A(NAMED_OP, hasFlexCounter, HasFlexCounter, ("vtep"), ::Nexo::IpAddr)                                \
-  A(NAMED_OP, handleDefaultNetworkSvpFlexCounter, HandleDefaultNetworkSvpFlexCounter, ("add"), bool)   \
-  A(NAMED_OP, addVtepFlexCounter, AddVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                        \
-  A(NAMED_OP, removeVtepFlexCounter, RemoveVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                  \
-  A(NAMED_OP, handleVtepFlexCounter, HandleVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                  \
-  A(OPERATION, allocSvpIndex, AllocSvpIndex)                                                           \
-  A(OPERATION, freeSvpIndex, FreeSvpIndex, ::Qit::U16)                                                 \
-  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                           \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                   \
-  A(OPERATION, showVirtualPorts, ShowVirtualPorts, ::Qit::U32, bool)                                   \
-  A(OPERATION, showEdgeVports, ShowEdgeVports, ::Qit::U32, bool)                                       \
-  A(OPERATION, showRemoteVteps, ShowRemoteVteps, ::Qit::U32, bool)                                     \
-  A(OPERATION, verifyState, VerifyState)                                                               \
+// The eighteen arguments of buildSvpParam and postSourceVpCommand, in their order.
+#define KELDAL2_SVP_PARAM_ARG_NAMES                                                                         \
+  "entryId", "vfi", "cmlFlagsNew", "cmlFlagsMove", "networkPort", "classId", "tpidEnable", "srcModid",      \
+      "srcPort", "ipv4Enabled", "ipv6Enabled", "trustStatus", "disableVlanChecks", "deletion", "programHw", \
+      "flexCtrPoolId", "flexCtrBaseCounterIdx", "flexCtrOffsetMode"
+#define KELDAL2_SVP_PARAM_ARG_TYPES                                                                      \
+  ::Qit::U32, ::Qit::U16, ::Qit::U8, ::Qit::U8, bool, ::Qit::U16, ::Qit::U8, ::Qit::U8, ::Qit::U8, bool, \
+      bool, ::KeldaCommon::Qos::PortTrustStatus, bool, bool, bool, ::Qit::U8, ::Qit::U16, ::Qit::U8
+#define KELDAL2_SVP_MANAGER_ATTRS(A)                                                                    \
+  A(RO, svpTableSize, SvpTableSize, ::Qit::U32, 0)                                                      \
+  A(CHILD, svpBitmap, SvpBitmap, ::Kest::Bitmap)                                                        \
+  A(REACTOR, svpConfig, SvpConfig, ::KeldaL2::SvpConfig const, QitSvpConfig)                            \
+  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                         \
+  A(RO, svpShimStatus, SvpShimStatus, ::Qit::Ptr<::KeldaCentral::SvpShimStatus>)                        \
+  A(REACTOR, qosTrustStatus, QosTrustStatus, ::KeldaCommon::Qos::TrustStatus const, QitQosTrustStatus)  \
+  A(OPERATION, handleDefaultSvps, HandleDefaultSvps)                                                    \
+  A(REACTOR, vtepFlxCntStatus, VtepFlxCntStatus, ::Ozo::FlexCounter::VtepFlexCounterStatus const,       \
+    QitVtepFlxCntStatus)                                                                                \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                         \
+  A(SCALAR, svpAllocRequests, SvpAllocRequests, ::Qit::U32, 0)                                          \
+  A(SCALAR, svpFreeRequests, SvpFreeRequests, ::Qit::U32, 0)                                            \
+  A(SCALAR, svpAllocFailures, SvpAllocFailures, ::Qit::U32, 0)                                          \
+  A(NAMED_OP, handleEdgeVport, HandleEdgeVport, ("key"), ::KeldaCentral::PortVlanKey)                   \
+  A(NAMED_OP, handleVfiEdgeVport, HandleVfiEdgeVport, ("key"), ::KeldaL2::PortTagKey)                   \
+  A(NAMED_OP, handleRemoteVtep, HandleRemoteVtep, ("key"), ::KeldaCentral::RemoteVtepKey)               \
+  A(NAMED_OP, handleVlanVport, HandleVlanVport, ("vlan"), ::Bridging::VlanId)                           \
+  A(OPERATION, verifyRemoteVirtualPort, VerifyRemoteVirtualPort, ::KeldaCentral::RemoteVirtualPort)     \
+  A(NAMED_OP, hasFlexCounter, HasFlexCounter, ("vtep"), ::Nexo::IpAddr)                                 \
+  A(NAMED_OP, handleDefaultNetworkSvpFlexCounter, HandleDefaultNetworkSvpFlexCounter, ("add"), bool)    \
+  A(NAMED_OP, addVtepFlexCounter, AddVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                         \
+  A(NAMED_OP, removeVtepFlexCounter, RemoveVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                   \
+  A(NAMED_OP, handleVtepFlexCounter, HandleVtepFlexCounter, ("vtep"), ::Nexo::IpAddr)                   \
+  A(OPERATION, allocSvpIndex, AllocSvpIndex)                                                            \
+  A(NAMED_OP, freeSvpIndex, FreeSvpIndex, ("svpIndex"), ::Qit::U16)                                     \
+  A(NAMED_OP, buildSvpParam, BuildSvpParam, (KELDAL2_SVP_PARAM_ARG_NAMES), KELDAL2_SVP_PARAM_ARG_TYPES) \
+  A(NAMED_OP, postSourceVpCommand, PostSourceVpCommand, (KELDAL2_SVP_PARAM_ARG_NAMES),                  \
+    KELDAL2_SVP_PARAM_ARG_TYPES)                                                                        \
+  A(OPERATION, reconstructFromShadow, ReconstructFromShadow)                                            \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                    \
+  A(NAMED_OP, showVirtualPorts, ShowVirtualPorts, ("socket", "detail"), ::Qit::U32, bool)               \
+  A(NAMED_OP, showEdgeVports, ShowEdgeVports, ("socket", "detail"), ::Qit::U32, bool)                   \
+  A(NAMED_OP, showRemoteVteps, ShowRemoteVteps, ("socket", "detail"), ::Qit::U32, bool)                 \
+  A(OPERATION, verifyState, VerifyState)                                                                \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(SvpManager, SvpManagerIf, "KeldaL2::SvpManager", KELDAL2_SVP_MANAGER_ATTRS)
 #undef KELDAL2_SVP_MANAGER_ATTRS
+  // By name, the eighteen arguments of buildSvpParam and postSourceVpCommand as one record.
+  using SvpParamArgs = Qit::Reflect::NamedArgs<KELDAL2_SVP_PARAM_ARG_TYPES>;
+#undef KELDAL2_SVP_PARAM_ARG_NAMES
+#undef KELDAL2_SVP_PARAM_ARG_TYPES
   QIT_PLAIN_TYPE_RECORD()
 
   // The factory: builds the manager (whose construction ends with handleInitialized), then switches
@@ -154,6 +169,9 @@ class SvpManager : public SvpManagerIf, public SvpShowIf, public RemoteVtepSvpSo
                            Qit::U8 srcPort, bool ipv4Enabled, bool ipv6Enabled, Trust const& trustStatus,
                            bool disableVlanChecks, bool deletion, bool programHw, Qit::U8 flexCtrPoolId,
                            Qit::U16 flexCtrBaseCounterIdx, Qit::U8 flexCtrOffsetMode);
+  // The by-name faces of the two: the record unpacked into its named fields.
+  SourceVpParam byNameBuildSvpParam(SvpParamArgs const& args) const;
+  void byNamePostSourceVpCommand(SvpParamArgs const& args);
 
   // ---- start and default entries ----
   void handleInitialized();

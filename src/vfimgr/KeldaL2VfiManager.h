@@ -132,10 +132,10 @@ class VfiManager : public VfiManagerIf, public VniCounterSourceIf {
   A(NAMED_OP, vniToVlan, VniToVlan, ("vni"), ::Vxlan::Vni)                                                   \
   A(NAMED_OP, showVfi, ShowVfi, ("socket", "detail"), ::Qit::U32, bool)                                      \
   A(OPERATION, verifyState, VerifyState)                                                                     \
-  A(OPERATION, hasFlexCounter, HasFlexCounter, ::Vxlan::Vni, ::Qit::U32)                                     \
-  A(OPERATION, addVniFlexCounter, AddVniFlexCounter, ::Vxlan::Vni, ::Qit::U32)                               \
-  A(OPERATION, removeVniFlexCounter, RemoveVniFlexCounter, ::Vxlan::Vni, ::Qit::U32)                         \
-  A(OPERATION, handleVniFlexCounter, HandleVniFlexCounter, ::Vxlan::Vni, ::Qit::U32)
+  A(NAMED_OP, hasFlexCounter, HasFlexCounter, ("vni", "featureId"), ::Vxlan::Vni, ::Qit::U32)                \
+  A(NAMED_OP, addVniFlexCounter, AddVniFlexCounter, ("vni", "featureId"), ::Vxlan::Vni, ::Qit::U32)          \
+  A(NAMED_OP, removeVniFlexCounter, RemoveVniFlexCounter, ("vni", "featureId"), ::Vxlan::Vni, ::Qit::U32)    \
+  A(NAMED_OP, handleVniFlexCounter, HandleVniFlexCounter, ("vni", "featureId"), ::Vxlan::Vni, ::Qit::U32)
   QIT_DECLARE(VfiManager, VfiManagerIf, "KeldaL2::VfiManager", KELDAL2_VFI_MANAGER_ATTRS)
 #undef KELDAL2_VFI_MANAGER_ATTRS
   QIT_PLAIN_TYPE_RECORD()

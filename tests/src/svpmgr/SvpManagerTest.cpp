@@ -301,6 +301,190 @@ TEST(SvpManager, VtepCounterOperationsByNameTakeTheirNamedArguments) {
     EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.want) << c.op << " of " << c.args.size();
 }
 
+// Every member of the manager by name, in its declared order: the attributes read (the counters and
+// `initialized` also set, the table size refused), and each operation with its parameters' names, a
+// missing, a mistyped and a surplus argument; the eighteen-argument build and post each field in its place.
+TEST(SvpManager, EveryMemberByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
+  World w;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  auto attr = [&](char const* name, unsigned op, Qit::Ptr<Qit::GenericIf> const& value) {
+    try {
+      return std::string(g->attributeOp(Op(g->attributeId(name), op), nullptr, value) ? "value" : "done");
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+  };
+  std::vector<Qit::Member> members;
+  KeldaL2::SvpManager::qitMembers(members);
+  std::vector<std::string> names;
+  for (Qit::Member const& m : members) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"svpTableSize",
+                                             "svpBitmap",
+                                             "svpConfig",
+                                             "svpStatus",
+                                             "svpShimStatus",
+                                             "qosTrustStatus",
+                                             "handleDefaultSvps",
+                                             "vtepFlxCntStatus",
+                                             "fcsd",
+                                             "svpAllocRequests",
+                                             "svpFreeRequests",
+                                             "svpAllocFailures",
+                                             "handleEdgeVport",
+                                             "handleVfiEdgeVport",
+                                             "handleRemoteVtep",
+                                             "handleVlanVport",
+                                             "verifyRemoteVirtualPort",
+                                             "hasFlexCounter",
+                                             "handleDefaultNetworkSvpFlexCounter",
+                                             "addVtepFlexCounter",
+                                             "removeVtepFlexCounter",
+                                             "handleVtepFlexCounter",
+                                             "allocSvpIndex",
+                                             "freeSvpIndex",
+                                             "buildSvpParam",
+                                             "postSourceVpCommand",
+                                             "reconstructFromShadow",
+                                             "handleInitialized",
+                                             "showVirtualPorts",
+                                             "showEdgeVports",
+                                             "showRemoteVteps",
+                                             "verifyState",
+                                             "initialized"}));
+  struct Attr {
+    char const* name;
+    unsigned op;
+    Qit::Ptr<Qit::GenericIf> value;
+    std::string want;
+  } const attrs[] = {
+      {"svpTableSize", Op::read, nullptr, "value"},
+      {"svpTableSize", Op::set, v(Qit::U32(5)), "operation 128 not supported by attribute svpTableSize"},
+      {"svpBitmap", Op::read, nullptr, "value"},
+      {"svpConfig", Op::read, nullptr, "value"},
+      {"svpConfig", Op::set, v(Qit::U32(5)), "type mismatch: svpConfig"},
+      {"svpStatus", Op::read, nullptr, "value"},
+      {"svpShimStatus", Op::read, nullptr, "value"},
+      {"qosTrustStatus", Op::read, nullptr, "value"},
+      {"vtepFlxCntStatus", Op::read, nullptr, "value"},
+      {"fcsd", Op::read, nullptr, "value"},
+      {"svpAllocRequests", Op::set, v(Qit::U32(7)), "done"},
+      {"svpFreeRequests", Op::set, v(Qit::U32(8)), "done"},
+      {"svpAllocFailures", Op::set, v(Qit::U32(9)), "done"},
+      {"svpAllocFailures", Op::set, v(true), "type mismatch: svpAllocFailures"},
+      {"initialized", Op::set, v(true), "done"},
+  };
+  for (Attr const& a : attrs) EXPECT_EQ(attr(a.name, a.op, a.value), a.want) << a.name << " " << a.op;
+  EXPECT_EQ(w.mgr->svpAllocRequests(), 7u);
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 8u);
+  EXPECT_EQ(w.mgr->svpAllocFailures(), 9u);
+
+  // The eighteen arguments of the build and the post, each distinct where its type allows.
+  KeldaCommon::Qos::PortTrustStatus const trust(1, 11, 12, 13);
+  Items const full = {v(Qit::U32(40)), v(Qit::U16(41)), v(Qit::U8(2)), v(Qit::U8(3)), v(true),
+                      v(Qit::U16(42)), v(Qit::U8(4)),   v(Qit::U8(5)), v(Qit::U8(6)), v(true),
+                      v(false),        v(trust),        v(true),       v(false),      v(true),
+                      v(Qit::U8(7)),   v(Qit::U16(43)), v(Qit::U8(1))};
+  auto with = [&](std::size_t i, Qit::Ptr<Qit::GenericIf> const& x) {
+    Items items = full;
+    items[i] = x;
+    return items;
+  };
+  Items shorter(full.begin(), full.end() - 1);
+  Items longer = full;
+  longer.push_back(v(true));
+  PortVlanKey const key = edgeKey("Ethernet1", 10);
+  struct Case {
+    char const* op;
+    Items args;
+    std::string want;
+  } const cases[] = {
+      {"handleEdgeVport", {}, "type mismatch: key"},
+      {"handleEdgeVport", {v(Bridging::VlanId(10))}, "type mismatch: key"},
+      {"handleEdgeVport", {v(key), v(true)}, "unexpected argument for handleEdgeVport"},
+      {"handleEdgeVport", {v(key)}, "done"},
+      {"handleVfiEdgeVport", {v(key)}, "type mismatch: key"},
+      {"handleVfiEdgeVport",
+       {v(KeldaL2::PortTagKey(Nexo::IntfId("Ethernet3"), true)), v(true)},
+       "unexpected argument for handleVfiEdgeVport"},
+      {"handleVfiEdgeVport", {v(KeldaL2::PortTagKey(Nexo::IntfId("Ethernet3"), true))}, "done"},
+      {"handleRemoteVtep", {}, "type mismatch: key"},
+      {"handleRemoteVtep", {v(key)}, "type mismatch: key"},
+      {"handleRemoteVtep", {v(vtep("10.1.1.1")), v(true)}, "unexpected argument for handleRemoteVtep"},
+      {"handleRemoteVtep", {v(vtep("10.1.1.1"))}, "done"},
+      {"handleVlanVport", {}, "type mismatch: vlan"},
+      {"handleVlanVport", {v(Qit::U16(10))}, "type mismatch: vlan"},
+      {"handleVlanVport", {v(Bridging::VlanId(10)), v(true)}, "unexpected argument for handleVlanVport"},
+      {"handleVlanVport", {v(Bridging::VlanId(10))}, "done"},
+      // Its parameter has no name of its own: the operation is named.
+      {"verifyRemoteVirtualPort", {}, "type mismatch: verifyRemoteVirtualPort"},
+      {"verifyRemoteVirtualPort", {v(KeldaCentral::RemoteVirtualPort())}, "done"},
+      {"verifyRemoteVirtualPort",
+       {v(KeldaCentral::RemoteVirtualPort()), v(true)},
+       "unexpected argument for verifyRemoteVirtualPort"},
+      {"handleDefaultSvps", {v(true)}, "unexpected argument for handleDefaultSvps"},
+      {"allocSvpIndex", {v(true)}, "unexpected argument for allocSvpIndex"},
+      {"freeSvpIndex", {}, "type mismatch: svpIndex"},
+      {"freeSvpIndex", {v(Qit::U32(65535))}, "type mismatch: svpIndex"},
+      {"freeSvpIndex", {v(Qit::U16(65535)), v(true)}, "unexpected argument for freeSvpIndex"},
+      {"freeSvpIndex", {v(Qit::U16(65535))}, "done"},
+      {"buildSvpParam", {}, "type mismatch: entryId"},
+      {"buildSvpParam", shorter, "type mismatch: flexCtrOffsetMode"},
+      {"buildSvpParam", with(1, v(Qit::U32(41))), "type mismatch: vfi"},
+      {"buildSvpParam", with(11, v(Qit::U32(1))), "type mismatch: trustStatus"},
+      {"buildSvpParam", with(16, v(Qit::U8(43))), "type mismatch: flexCtrBaseCounterIdx"},
+      {"buildSvpParam", longer, "unexpected argument for buildSvpParam"},
+      {"postSourceVpCommand", with(0, v(Qit::U16(40))), "type mismatch: entryId"},
+      {"postSourceVpCommand", with(12, v(Qit::U8(1))), "type mismatch: disableVlanChecks"},
+      {"postSourceVpCommand", shorter, "type mismatch: flexCtrOffsetMode"},
+      {"postSourceVpCommand", longer, "unexpected argument for postSourceVpCommand"},
+      {"showVirtualPorts", {}, "type mismatch: socket"},
+      {"showEdgeVports", {v(Qit::U32(1))}, "type mismatch: detail"},
+      {"showRemoteVteps", {v(true), v(true)}, "type mismatch: socket"},
+      {"showRemoteVteps", {v(Qit::U32(1)), v(true), v(true)}, "unexpected argument for showRemoteVteps"},
+      {"showEdgeVports", {v(Qit::U32(1)), v(true)}, "done"},
+      {"reconstructFromShadow", {v(true)}, "unexpected argument for reconstructFromShadow"},
+      {"handleInitialized", {v(true)}, "unexpected argument for handleInitialized"},
+      {"verifyState", {v(true)}, "unexpected argument for verifyState"},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.want) << c.op << " of " << c.args.size();
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 8u);  // 65535 is not a release
+
+  // The build answers the record of those fields; the post puts it in the shadow at its entry.
+  KeldaL2::SourceVpParam const want = KeldaL2::sourceVpParam({.entryId = 40,
+                                                              .vfi = 41,
+                                                              .cmlFlagsNew = 2,
+                                                              .cmlFlagsMove = 3,
+                                                              .networkPort = true,
+                                                              .classId = 42,
+                                                              .tpidEnable = 4,
+                                                              .srcModid = 5,
+                                                              .srcPort = 6,
+                                                              .ipv4Enabled = true,
+                                                              .ipv6Enabled = false,
+                                                              .trustStatus = trust,
+                                                              .disableVlanChecks = true,
+                                                              .deletion = false,
+                                                              .programHw = true,
+                                                              .flexCtrPoolId = 7,
+                                                              .flexCtrBaseCounterIdx = 43,
+                                                              .flexCtrOffsetMode = 1});
+  Qit::Ptr<Qit::GenericIf> const built =
+      g->attributeOp(Op(g->attributeId("buildSvpParam"), Op::read), nullptr, new Qit::GenericIf::List(full));
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->valueAs<KeldaL2::SourceVpParam>(), want);
+  EXPECT_EQ(TestSupport::callByName(g, "postSourceVpCommand", full), "done");
+  KeldaL2::SourceVpParam readBack = want;  // the shadow's read-back gives no remap profile
+  readBack.remapProfileIs(0);
+  EXPECT_EQ(w.entry(40), readBack);
+  EXPECT_EQ(TestSupport::callByName(g, "freeSvpIndex", {v(Qit::U16(3))}), "done");
+  EXPECT_EQ(w.mgr->svpFreeRequests(), 9u);
+  EXPECT_FALSE(w.mgr->svpBitmap()->isBitSet(3));
+}
+
 TEST(SvpManager, QosProfileChangesRepostTheDefaultEntries) {
   World w(true);
   w.qos->globalCosProfileIs(7);

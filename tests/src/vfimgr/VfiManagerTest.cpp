@@ -300,7 +300,8 @@ TEST(VfiManager, VerifyStateNamesEachPerVlanCheckAgainstTheFloodIndexes) {
 }
 
 // By name the posts take the named arguments, each into its own field (the VFI post's eleven through one
-// record), the one-key handlers name their key, and an empty list calls a handler's every-key form.
+// record), the one-key handlers name their key, the VNI counter operations their VNI and feature, and an
+// empty list calls a handler's every-key form.
 TEST(VfiManager, ByNameThePostsAndHandlersTakeTheirNamedArguments) {
   using Op = Qit::GenericIf::AttributeOp;
   using Items = std::vector<Qit::Ptr<Qit::GenericIf>>;
@@ -369,6 +370,17 @@ TEST(VfiManager, ByNameThePostsAndHandlersTakeTheirNamedArguments) {
       {"handleVfiUucL3Status", {v(Qit::U16(10))}, "ok"},
       {"handleVfiUmcL3Status", {}, "ok"},
       {"handleVfiUpdate", {}, "ok"},
+      {"hasFlexCounter", {}, "type mismatch: vni"},
+      {"hasFlexCounter", {v(Vxlan::Vni(5000))}, "type mismatch: featureId"},
+      {"addVniFlexCounter", {v(Qit::U32(5000)), v(Qit::U32(21))}, "type mismatch: vni"},
+      {"removeVniFlexCounter", {v(Vxlan::Vni(5000)), v(Qit::U16(21))}, "type mismatch: featureId"},
+      {"handleVniFlexCounter",
+       {v(Vxlan::Vni(5000)), v(Qit::U32(21)), v(true)},
+       "unexpected argument for handleVniFlexCounter"},
+      {"hasFlexCounter", {v(Vxlan::Vni(5000)), v(Qit::U32(21))}, "ok"},
+      {"addVniFlexCounter", {v(Vxlan::Vni(5000)), v(Qit::U32(22))}, "ok"},
+      {"removeVniFlexCounter", {v(Vxlan::Vni(5000)), v(Qit::U32(21))}, "ok"},
+      {"handleVniFlexCounter", {v(Vxlan::Vni(5000)), v(Qit::U32(22))}, "ok"},
   };
   for (Case const& c : cases) EXPECT_EQ(call(c.op, c.args), c.answer) << c.op << " of " << c.args.size();
   // The every-key form: VLAN 10's entries, gone from the chip's shadow, come back.
