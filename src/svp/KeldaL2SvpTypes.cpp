@@ -3,10 +3,11 @@
 #include <cstdint>
 
 #include "Qit/QitType.h"
+#include "common/KeldaL2TypeName.h"
 #include "svp/KeldaL2SvpRecords.h"
 
-// The key and the five entries are registered under their short names as well as their full ones: tools
-// name them either way.
+// The key, the five entries and the two records are registered under their short names as well as their
+// full ones: tools name them either way.
 QIT_DEFINE_VALUE_TYPE(KeldaL2::PortTagKey, "KeldaL2::PortTagKey", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::PortTagKey, "PortTagKey", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::EdgeVportConfigEntry, "KeldaL2::EdgeVportConfigEntry", "")
@@ -21,6 +22,8 @@ QIT_DEFINE_VALUE_TYPE(KeldaL2::RemoteVtepConfigEntry, "KeldaL2::RemoteVtepConfig
 QIT_DEFINE_VALUE_TYPE(KeldaL2::RemoteVtepConfigEntry, "RemoteVtepConfigEntry", "")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpConfig, "KeldaL2::SvpConfig", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::SvpStatus, "KeldaL2::SvpStatus", "Qit::PtrInterface")
+KELDAL2_TYPE_NAME(KeldaL2::SvpConfig, "SvpConfig", "Qit::PtrInterface")
+KELDAL2_TYPE_NAME(KeldaL2::SvpStatus, "SvpStatus", "Qit::PtrInterface")
 
 namespace KeldaL2 {
 

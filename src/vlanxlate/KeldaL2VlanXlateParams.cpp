@@ -5,11 +5,15 @@
 #include "vlanxlate/KeldaL2VlanXlateTypes.h"
 
 // The records and their enumerations are registered by type name: created from an argument list, read and
-// set by name.
+// set by name. The three ingress records also under their short names.
 QIT_DEFINE_ENUM_TYPE(KeldaL2::VlanXlateEntryType, "KeldaL2::VlanXlateEntryType", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateParamBase, "KeldaL2::VlanXlateParamBase", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateParam, "KeldaL2::VlanXlateParam", "KeldaL2::VlanXlateParamBase")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateVxlanDipParam, "KeldaL2::VlanXlateVxlanDipParam",
+                      "KeldaL2::VlanXlateParamBase")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateParamBase, "VlanXlateParamBase", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateParam, "VlanXlateParam", "KeldaL2::VlanXlateParamBase")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateVxlanDipParam, "VlanXlateVxlanDipParam",
                       "KeldaL2::VlanXlateParamBase")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::IvtapParam, "KeldaL2::IvtapParam", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::EvtapParam, "KeldaL2::EvtapParam", "")

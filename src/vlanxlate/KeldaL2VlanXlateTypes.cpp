@@ -2,13 +2,15 @@
 
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
+#include "common/KeldaL2TypeName.h"
 #include "vlanxlate/KeldaL2HashTableEntryIdDir.h"
 #include "vlanxlate/KeldaL2VlanXlateCollections.h"
 #include "vlanxlate/KeldaL2VlanXlateLog.h"
 #include "vlanxlate/KeldaL2VlanXlateRecords.h"
 
 // The data model of VLAN translation is registered by type name when the library is loaded: values made
-// from argument lists and read by name, the collections made by name.
+// from argument lists and read by name, the collections made by name. The records, their collections and
+// the entry-id record are registered under their short names too.
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VpVlanKey, "KeldaL2::VpVlanKey", "")
 QIT_DEFINE_ENUM_TYPE(KeldaL2::hwProgramStatusType, "KeldaL2::hwProgramStatusType", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::PortVlanXlateConfig, "KeldaL2::PortVlanXlateConfig", "")
@@ -16,6 +18,11 @@ QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateSvpConfig, "KeldaL2::VlanXlateSvpConfig"
 QIT_DEFINE_VALUE_TYPE(KeldaL2::PortVlanXlateStatus, "KeldaL2::PortVlanXlateStatus", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanSvpConfig, "KeldaL2::VlanSvpConfig", "")
 QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanSvpStatus, "KeldaL2::VlanSvpStatus", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::PortVlanXlateConfig, "PortVlanXlateConfig", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanXlateSvpConfig, "VlanXlateSvpConfig", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::PortVlanXlateStatus, "PortVlanXlateStatus", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanSvpConfig, "VlanSvpConfig", "")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::VlanSvpStatus, "VlanSvpStatus", "")
 
 QIT_DEFINE_TYPE_OF(KeldaL2::PortVlanXlateConfigDir, "KeldaL2::PortVlanXlateConfigDir", "Qit::Entity")
 QIT_DEFINE_NEW_ENTITY(KeldaL2::PortVlanXlateConfigDir)
@@ -39,6 +46,12 @@ QIT_DEFINE_NEW_ENTITY(KeldaL2::VlanXlateDipConfigDir)
 QIT_DEFINE_TYPE_OF(KeldaL2::VlanXlateDipStatusDir, "KeldaL2::VlanXlateDipStatusDir", "Qit::Entity")
 QIT_DEFINE_NEW_ENTITY(KeldaL2::VlanXlateDipStatusDir)
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::HashTableEntryIdDir, "KeldaL2::HashTableEntryIdDir", "Qit::PtrInterface")
+KELDAL2_TYPE_NAME(KeldaL2::PortVlanXlateConfigDir, "PortVlanXlateConfigDir", "Qit::Entity")
+KELDAL2_TYPE_NAME(KeldaL2::PortVlanXlateStatusDir, "PortVlanXlateStatusDir", "Qit::Entity")
+KELDAL2_TYPE_NAME(KeldaL2::VlanXlateSvpConfigDir, "VlanXlateSvpConfigDir", "Qit::Entity")
+KELDAL2_TYPE_NAME(KeldaL2::VlanSvpConfigDir, "VlanSvpConfigDir", "Qit::Entity")
+KELDAL2_TYPE_NAME(KeldaL2::VlanSvpStatusDir, "VlanSvpStatusDir", "Qit::Entity")
+KELDAL2_TYPE_NAME(KeldaL2::HashTableEntryIdDir, "HashTableEntryIdDir", "Qit::PtrInterface")
 
 namespace KeldaL2 {
 
