@@ -14,5 +14,7 @@ Qit::Ptr<VlanHelper> vlanHelperFactory(Qit::Name const& name) { return new VlanH
 
 }  // namespace KeldaL2
 
-QIT_DEFINE_TYPE(KeldaL2::VlanHelper, "KeldaL2::VlanHelper")
+// The type record names the base and lists the four operations (after the base's members), so that the
+// framework finds them by name.
+QIT_DEFINE_TYPE_OF(KeldaL2::VlanHelper, "KeldaL2::VlanHelper", "Ozo::VlanHelper")
 QIT_DEFINE_NEW_ENTITY(KeldaL2::VlanHelper)

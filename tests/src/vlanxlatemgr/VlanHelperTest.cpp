@@ -2,7 +2,11 @@
 // creating a VLAN and changing its FID reach no chip and change nothing.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Hivedb/EntityManager.h"
+#include "Qit/Entity.h"
 #include "Qit/QitType.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
 #include "vlanxlatemgr/KeldaL2VlanHelper.h"
@@ -40,7 +44,23 @@ TEST(VlanHelper, creatingAVlanAndChangingItsFidChangeNothingAndVerifyIsEmpty) {
   EXPECT_EQ(h->vlansProgrammed(), 0u);
   EXPECT_EQ(h->vlanUpdateReportsSize(), 0u);
   EXPECT_EQ(h->verify(), "");
-  ASSERT_NE(Qit::QitType::type("KeldaL2::VlanHelper"), nullptr);
+}
+
+// The type record names the base, lists the four operations after the base's members and makes a helper
+// by name.
+TEST(VlanHelper, itsTypeRecordListsItsOperations) {
+  Qit::QitType const* t = Qit::QitType::type("KeldaL2::VlanHelper");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->baseName(), "Ozo::VlanHelper");
+  std::vector<std::string> names;
+  for (Qit::Member const& m : t->members()) names.push_back(m.name);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"verify", "doCreateHwVlan", "doUpdateVlan", "doUpdateVlanFid"}));
+  Qit::Ptr<Qit::Entity> const made =
+      Qit::QitType::newEntity("KeldaL2::VlanHelper", Qit::Name("byName"), nullptr);
+  ASSERT_TRUE(dynamic_cast<KeldaL2::VlanHelper*>(made.ptr()));
+  EXPECT_EQ(made->name(), "byName");
 }
 
 // The unicast agent makes the helper at its mounts and hands it to the common data, from which the
