@@ -2,6 +2,9 @@
 // index registrations, the VNI counters, the warm-restart clean-up and the self-check.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
@@ -297,6 +300,94 @@ TEST(VfiManager, VerifyStateNamesEachPerVlanCheckAgainstTheFloodIndexes) {
                 "Failed(uucIndex != umcIndex ), ( 100 != 101 )",
                 "Failed(l2McIndexDir()->vfiMcIndexIteratorConst().isMemberOf( vfiMc ) != true ), ( 0 != 1 )",
                 "Failed(vfi2UucIndexList( iter.key().value() ) != uucIndex ), ( 0 != 100 )"}));
+}
+
+// Every member of the manager by name, in its declared order; each attribute reads, the table size and the
+// outputs refuse a set, `initialized` takes one and a collection member is read by its VLAN.
+TEST(VfiManager, EveryMemberByName) {
+  using Op = Qit::GenericIf::AttributeOp;
+  World w;
+  w.make();
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.mgr);
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  std::vector<Qit::Member> members;
+  KeldaL2::VfiManager::qitMembers(members);
+  std::vector<std::string> names;
+  for (Qit::Member const& m : members) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"vfiTableSize",
+                                             "vfiBitmap",
+                                             "vfiConfigDir",
+                                             "vfiL3Status",
+                                             "vfiStatusDir",
+                                             "l2McIndexDir",
+                                             "vlanToTopoDir",
+                                             "vniInfo",
+                                             "vniIngressFlxCntStatus",
+                                             "vniEgressFlxCntStatus",
+                                             "fcsd",
+                                             "vfi2UucIndexList",
+                                             "initialized",
+                                             "handleInitialized",
+                                             "reconstructFromShadow",
+                                             "handleVfiUucL3Status",
+                                             "handleVfiUmcL3Status",
+                                             "handleVfi",
+                                             "handleVfiUpdate",
+                                             "postVfiCommand",
+                                             "postEgrVfiCommand",
+                                             "vlanToVni",
+                                             "vniToVlan",
+                                             "showVfi",
+                                             "verifyState",
+                                             "hasFlexCounter",
+                                             "addVniFlexCounter",
+                                             "removeVniFlexCounter",
+                                             "handleVniFlexCounter"}));
+  auto attr = [&](char const* name, unsigned op, Qit::Ptr<Qit::GenericIf const> const& index,
+                  Qit::Ptr<Qit::GenericIf> const& value) {
+    try {
+      return std::string(g->attributeOp(Op(g->attributeId(name), op), index, value) ? "value" : "done");
+    } catch (Qit::Exception const& e) {
+      return std::string(e.what());
+    }
+  };
+  struct Row {
+    char const* name;
+    unsigned op;
+    Qit::Ptr<Qit::GenericIf const> index;
+    Qit::Ptr<Qit::GenericIf> value;
+    std::string want;
+  } const rows[] = {
+      {"vfiTableSize", Op::read, nullptr, nullptr, "value"},
+      {"vfiTableSize", Op::set, nullptr, v(Qit::U32(1)),
+       "operation 128 not supported by attribute vfiTableSize"},
+      {"vfiBitmap", Op::read, nullptr, nullptr, "value"},
+      {"vfiConfigDir", Op::read, nullptr, nullptr, "value"},
+      {"vfiL3Status", Op::read, nullptr, nullptr, "value"},
+      {"vfiStatusDir", Op::read, nullptr, nullptr, "value"},
+      {"vfiStatusDir", Op::set, nullptr, v(Qit::U32(1)),
+       "operation 128 not supported by attribute vfiStatusDir"},
+      {"l2McIndexDir", Op::read, nullptr, nullptr, "value"},
+      {"vlanToTopoDir", Op::read, nullptr, nullptr, "value"},
+      {"vniInfo", Op::read, nullptr, nullptr, "value"},
+      {"vniIngressFlxCntStatus", Op::read, nullptr, nullptr, "value"},
+      {"vniEgressFlxCntStatus", Op::read, nullptr, nullptr, "value"},
+      {"fcsd", Op::read, nullptr, nullptr, "value"},
+      {"vfi2UucIndexList", Op::read, v(Qit::U16(10)), nullptr, "value"},
+      {"vfi2UucIndexList", Op::read, nullptr, nullptr, "bad index for attribute vfi2UucIndexList"},
+      {"initialized", Op::set, nullptr, v(true), "done"},
+      {"initialized", Op::set, nullptr, v(Qit::U32(1)), "type mismatch: initialized"},
+      {"handleInitialized", Op::read, nullptr, new Qit::GenericIf::List({v(true)}),
+       "unexpected argument for handleInitialized"},
+      {"vlanToVni", Op::read, nullptr, new Qit::GenericIf::List(), "type mismatch: vlanId"},
+      {"vniToVlan", Op::read, nullptr, new Qit::GenericIf::List({v(Qit::U32(5000))}), "type mismatch: vni"},
+      {"vniToVlan", Op::read, nullptr, new Qit::GenericIf::List({v(Vxlan::Vni(5000))}), "value"},
+      {"showVfi", Op::read, nullptr, new Qit::GenericIf::List({v(Qit::U32(1))}), "type mismatch: detail"},
+      {"showVfi", Op::read, nullptr, new Qit::GenericIf::List({v(Qit::U32(1)), v(true), v(true)}),
+       "unexpected argument for showVfi"},
+  };
+  for (Row const& r : rows) EXPECT_EQ(attr(r.name, r.op, r.index, r.value), r.want) << r.name << " " << r.op;
+  EXPECT_TRUE(w.mgr->initialized());
 }
 
 // By name the posts take the named arguments, each into its own field (the VFI post's eleven through one
