@@ -260,24 +260,15 @@ void VlanXlateManager::postVlanXlateFields(VlanXlateFields const& f, KeldaCentra
   sendVlanXlateRecord(vlanXlateParam(f), entryId, f.deletion, f.svp);
 }
 
-namespace {
-
-// The fields record of the list's values in order; whether the post programs the chips is set where the
-// record is made or sent.
-template <class... V>
-VlanXlateFields vlanXlateFieldsOf(V const&... v) {
-  return VlanXlateFields{v..., false};
-}
-
-}  // namespace
-
 VlanXlateParam VlanXlateManager::fillVlanXlateCommand(KELDAL2_INPUT_PARAMS(KELDAL2_VLAN_XLATE_FIELDS)) const {
-  return fillVlanXlateCommand(vlanXlateFieldsOf(KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS)));
+  // The fields record braced from the values in order (no call of sixteen arguments); whether the post
+  // programs the chips is set where the record is sent.
+  return fillVlanXlateCommand(VlanXlateFields{KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS), false});
 }
 
 void VlanXlateManager::postVlanXlateCommand(
     KeldaCentral::EntryId entryId KELDAL2_INPUT_MORE_PARAMS(KELDAL2_VLAN_XLATE_FIELDS)) {
-  postVlanXlateFields(vlanXlateFieldsOf(KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS)), entryId);
+  postVlanXlateFields(VlanXlateFields{KELDAL2_INPUT_NAMES(KELDAL2_VLAN_XLATE_FIELDS), false}, entryId);
 }
 
 void refuseModuleWithoutTable(char const* op, Qit::U32 moduleId, char const* table) {
@@ -298,13 +289,18 @@ void refuseCpu(char const* op, KeldaCentral::PortVlanKey const& pvKey) {
 }  // namespace
 
 VlanXlateParam VlanXlateManager::byNameFillVlanXlateCommand(FillVlanXlateArgs const& args) const {
-  return fillVlanXlateCommand(
-      std::apply([](auto const&... v) { return vlanXlateFieldsOf(v...); }, args.values));
+  return fillVlanXlateCommand(std::apply(
+      [](auto const&... v) {
+        return VlanXlateFields{v..., false};
+      },
+      args.values));
 }
 
 void VlanXlateManager::byNamePostVlanXlateCommand(PostVlanXlateArgs const& args) {
   auto const& [entryId, fields] = std::apply(
-      [](KeldaCentral::EntryId id, auto const&... v) { return std::pair(id, vlanXlateFieldsOf(v...)); },
+      [](KeldaCentral::EntryId id, auto const&... v) {
+        return std::pair(id, VlanXlateFields{v..., false});
+      },
       args.values);
   refuseModuleWithoutTable("postVlanXlateCommand", fields.moduleId, "VLAN_XLATE");
   postVlanXlateFields(fields, entryId);
