@@ -27,10 +27,15 @@ Qit::Ptr<CompletionAnchor<NonUnicastSchanSm>> anchorOf(NonUnicastSchanSm* sm) {
 NonUcastSchanCmds::NonUcastSchanCmds(std::uint64_t const& transactionId, NonUnicastSchanSm* nonUcastSchanSm)
     : transactionId_(transactionId), engine_(anchorOf(nonUcastSchanSm)) {}
 
+// A read skipped after an S-channel error at its address decoded no answer: the requester's bitmap was
+// never read, so the request fails as a write or clear the chip refused does, and never reads as an empty
+// entry.
 bool NonUcastSchanCmds::cmdFailed() const {
   for (std::uint32_t i = 0; i < cmdCount(); ++i) {
     auto const* c = dynamic_cast<MulticastSchanCmd const*>(cmd(i).ptr());
     if (c != nullptr && c->cmdFailed()) return true;
+    auto const* get = dynamic_cast<MulticastEgressGetSchanCmd const*>(cmd(i).ptr());
+    if (get != nullptr && get->cmdSkipped()) return true;
   }
   return false;
 }

@@ -50,7 +50,7 @@ class NonUcastSchanCmds : public KeldaL2SchanCmdsBase {
   std::uint64_t transactionId() const { return transactionId_; }
   // The engine, or null when it has gone.
   NonUnicastSchanSm* nonUcastSchanSm() const { return engine_ ? engine_->target() : nullptr; }
-  // True once the chip failed a write or clear of this batch.
+  // True once the chip failed a write or clear of this batch, or a read of it was skipped.
   bool cmdFailed() const;
 
  private:

@@ -149,7 +149,8 @@ void NonUnicastSchanSm::processCmdBatchCompletion(Qit::U64 const& transactionId,
              static_cast<unsigned long long>(id));
     op->completedIs(failed);
   } else if (cmdFailed) {
-    // The chip refused (or never answered) a write or clear: the entry is not what the request asked for.
+    // The chip refused (or never answered) a write or clear, or failed a read: the entry is not what the
+    // request asked for, or was never read.
     QTRACE(engineTrace(), 2,
            "NonUnicastCmdRingStatusSm::processCmdBatchCompletion command failed: "
                << "failing transactionId " << id);

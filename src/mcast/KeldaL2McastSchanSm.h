@@ -108,7 +108,8 @@ class NonUnicastSchanSm : public KeldaCentral::SchanAccelSmBase, public Completi
   Qit::U64 createTransactionId();
   // Stores `op` in `request` under its own transaction id.
   virtual void requestIs(Qit::Ptr<SchanNonUnicastOperation> const& op);
-  // The ring finished the batch of `transactionId`; `cmdFailed` when the chip failed a write or clear of it.
+  // The ring finished the batch of `transactionId`; `cmdFailed` when the chip failed a write or clear of it
+  // or a read of it was skipped.
   void processCmdBatchCompletion(Qit::U64 const& transactionId, bool cmdFailed = false);
   // One time-out pass over the pending requests, then the clock re-armed.
   void handleRequestTimeout();

@@ -340,7 +340,8 @@ std::size_t openDescriptors() {
 // chips' L2MC entries read back (all groups, one group, the differences: none), a group index at the limit
 // refused, and a shadow clear whose success line comes once every group is written again. The read-backs
 // and the clear answer after the command has returned, and every answer is complete: the group manager
-// closes each descriptor it took, and the run leaves none open.
+// closes each descriptor it took, and the run leaves none open. A chip whose L2MC reads fail fails every
+// read-back.
 TEST(McastScenario, theDebugCommandsMulticastRowsAnswerFromTheGroupManagerAndTheChips) {
   std::string const group = std::string("{") + kChips + R"(,
     "steps": [
@@ -362,7 +363,13 @@ TEST(McastScenario, theDebugCommandsMulticastRowsAnswerFromTheGroupManagerAndThe
       {"command": "HW_MCAST_DIFF"},
       {"command": "HW_MCAST_CLEAR"},
       {"expect": {"l2mcTablesAgree": true}},
-      {"command": "l2 status"}
+      {"command": "l2 status"},
+      {"faults": {"module": 1, "errors": [{"memory": "l2Mc"}]}},
+      {"command": "HW_MCAST_ALL"},
+      {"command": "HW_MCAST_MCIDX+1022+"},
+      {"command": "HW_MCAST_DIFF"},
+      {"faults": {"module": 1, "clear": true}},
+      {"command": "HW_MCAST_MCIDX+1022+"}
     ]})");
   EXPECT_EQ(openDescriptors() - plain, plain - start) << "descriptors left open by the commands";
   EXPECT_EQ(r.exitStatus(), 0) << r.summaryTable();
@@ -389,6 +396,12 @@ TEST(McastScenario, theDebugCommandsMulticastRowsAnswerFromTheGroupManagerAndThe
       {8,
        "Hardware shadow state got cleared.\nResync'ing hardware state from the software ...\n"
        "Successfully resync'ed hardware and shadow state from the software\n"},
+      // Chip 1's reads of its L2MC table fail: every read-back names the failure, never an empty entry;
+      // once the fault is lifted the entry is read again.
+      {12, "hardware read operation failed\n"},
+      {13, "hardware read operation failed\n"},
+      {14, "hardware read operation failed\n"},
+      {16, group1022},
   };
   for (Answer const& a : answers) EXPECT_EQ(answerAt(r, a.step), a.text) << "step " << a.step;
   std::string const status = answerAt(r, 10);

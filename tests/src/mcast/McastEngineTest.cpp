@@ -342,15 +342,23 @@ TEST_F(McastEngine, aCoprocessorGoneBeforeTheCompletionFailsTheRequest) {
   EXPECT_EQ(w.watcher->statuses, (std::vector<int>{failed}));
 }
 
-TEST_F(McastEngine, anInjectedWriteOrClearErrorComesBackFailed) {
+// A write, clear or read the chip fails comes back failed: a skipped read's bitmap was never read, and it is
+// not reported as read.
+TEST_F(McastEngine, anInjectedWriteClearOrReadErrorComesBackFailed) {
   World w(2);
   w.chip.faults().errorAtIs(w.startAddr() + 40);
   w.engine->addPendingOperation(w.write(40, ports({2})));
   w.engine->addPendingOperation(w.other(schanClear, 40));
+  auto read = w.other(schanRead, 40);
+  auto raw = rawUnitBitmapFactory(w.info.modId(), 72);
+  raw->dataIs(ports({7}));
+  read->rawBmpIs(raw);
+  w.engine->addPendingOperation(read);
   w.engine->addPendingOperation(w.write(41, ports({2})));
   run();
-  EXPECT_EQ(w.watcher->keys, (std::vector<Qit::U64>{1, 2, 3}));
-  EXPECT_EQ(w.watcher->statuses, (std::vector<int>{failed, failed, success}));
+  EXPECT_EQ(w.watcher->keys, (std::vector<Qit::U64>{1, 2, 3, 4}));
+  EXPECT_EQ(w.watcher->statuses, (std::vector<int>{failed, failed, failed, success}));
+  EXPECT_EQ(raw->data(), ports({7}));
 }
 
 TEST_F(McastEngine, aChipWithoutAnL2mcTableCompletesFailed) {
