@@ -915,7 +915,8 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   KELDA_L2_UNICAST_HAND_ON(NewVxlanHelperVniSm, newVxlanHelperVniSm)
   KELDA_L2_UNICAST_HAND_ON(VxlanHelperVniSmDel, vxlanHelperVniSmDel)
   // The VXLAN L2 control machine over plain pointers to the VTI status machine and the VNI bridging helper
-  // (no reference held: the agent keeps both alive through its own attributes; either may be none): kept
+  // (compared by address; the machine made holds both counted, so that one kept by a caller, made by name
+  // or taken out, never outlives them; either may be none): kept
   // while given the very same two, else a new one (the old released, not switched off) switched on. The
   // builder makes it through the installed factory, which gives it the common data and the source
   // virtual-port configuration, and gives it the VXLAN L2 state. By name only the two the agent holds (or

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "KeldaCentral/KeldaVTPortStatus.h"
 #include "KeldaCentral/ModuleInfo.h"
@@ -75,7 +76,21 @@ class VxlanL2StateTakerIf {
  protected:
   ~VxlanL2StateTakerIf() = default;
 };
-class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {};
+// The VXLAN L2 control machine points at the VTI status machine and the VNI bridging helper by plain
+// pointers. One the agent makes also holds both counted, so that neither goes before it wherever it is
+// kept: by the agent, or by a caller that made it by name or took it out of the agent.
+class VxlanL2SmIf : public Qit::PtrInterface, public VxlanL2StateTakerIf {
+ public:
+  void pointeesHeldIs(Qit::Ptr<Qit::PtrInterface const> vtiStatusSm,
+                      Qit::Ptr<Qit::PtrInterface const> vxlanHelperVniSm) {
+    heldVtiStatusSm_ = std::move(vtiStatusSm);
+    heldVxlanHelperVniSm_ = std::move(vxlanHelperVniSm);
+  }
+
+ private:
+  Qit::Ptr<Qit::PtrInterface const> heldVtiStatusSm_;
+  Qit::Ptr<Qit::PtrInterface const> heldVxlanHelperVniSm_;
+};
 class VxlanVtiStatusSmIf : public UnicastFeatureSmIf, public VxlanL2StateTakerIf {};
 
 // The inputs of the VLAN mapping machine and of the sub-interface machine, in the order their accessors take

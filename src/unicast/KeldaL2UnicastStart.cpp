@@ -836,12 +836,16 @@ Qit::Ptr<VxlanVtiStatusSmIf> UnicastAgent::vxlanVtiStatusSmDel() {
 }
 
 // Made through the installed factory (null while none is installed, or when it makes none), then given the
-// VXLAN L2 state.
+// VXLAN L2 state. It holds the two it points at, so that a machine kept past the agent's hold (made by name,
+// or taken out and kept) never outlives them.
 Qit::Ptr<VxlanL2SmIf> UnicastAgent::makeVxlanL2Sm(VxlanL2SmArgs const& args) {
   UnicastMachineFactories const& f = unicastMachineFactories();
   if (!f.vxlanL2) return nullptr;
   Qit::Ptr<VxlanL2SmIf> const sm = f.vxlanL2(*this, args.vxlanVtiStatusSm, args.vxlanHelperVniSm);
-  if (sm) sm->vxlanL2StateIs(vxlanL2State());
+  if (!sm) return sm;
+  sm->pointeesHeldIs(Qit::Ptr<Qit::PtrInterface const>(args.vxlanVtiStatusSm),
+                     Qit::Ptr<Qit::PtrInterface const>(args.vxlanHelperVniSm));
+  sm->vxlanL2StateIs(vxlanL2State());
   return sm;
 }
 KELDA_UNICAST_KEEP_OR_MAKE(VxlanL2SmIf, vxlanL2Sm, VxlanL2Sm, VxlanL2SmArgs, true)

@@ -98,11 +98,14 @@ struct InUseWorld {
     agent.vxlanHelperVniSmDel();
   }
   KeldaL2::VxlanL2Sm& l2() const { return dynamic_cast<KeldaL2::VxlanL2Sm&>(*agent.vxlanL2Sm()); }
-  // What the L2 machine does with the two it points at: a learning change, a verification and the MLAG
-  // peer link coming and going.
-  void useTheL2Machine() {
+  // What the L2 machine (the agent's, or `other`) does with the two it points at: a learning change, a
+  // verification and the MLAG peer link coming and going.
+  void useTheL2Machine(KeldaL2::VxlanL2Sm* other = nullptr) {
     vtep->dataPathLearningDisableConfigIs(vtep->dataPathLearningDisableConfig() + 1);
-    l2().verifyL2VxlanState();
+    (other ? *other : l2()).verifyL2VxlanState();
+    peerLinkComesAndGoes();
+  }
+  void peerLinkComesAndGoes() {
     vni.mlag->peerLinkIntfIs(Nexo::IntfId("Port-Channel1"));
     vni.mlag->mlagStateIs(3);
     vni.mlag->mlagStateIs(0);
@@ -170,6 +173,47 @@ TEST(UnicastVxlanInUse, theHelpersTheL2MachinePointsAtAreNeitherReplacedNorRemov
   EXPECT_NE(byName(agent, "vxlanVtiStatusSmDel", Op::read, none), "null");
   EXPECT_FALSE(agent.vxlanVtiStatusSm());
   EXPECT_FALSE(vti->hasNotificationActive());
+}
+
+// An L2 machine its caller keeps past the agent's hold, made by name or taken out by name, holds the two it
+// points at: the agent lets both go once it holds no L2 machine, and the kept machine still works over them
+// until its caller lets it go.
+TEST(UnicastVxlanInUse, anL2MachineKeptByItsCallerKeepsTheHelpersItPointsAt) {
+  struct Road {
+    char const* what;
+    bool madeByName;  // else the agent's own machine, taken out by name
+  };
+  Road const roads[] = {{"made by newVxlanL2Sm", true}, {"taken out by vxlanL2SmDel", false}};
+  Qit::Ptr<Qit::GenericIf> const none;
+  for (Road const& road : roads) {
+    SCOPED_TRACE(road.what);
+    InUseWorld w;
+    UnicastAgent& agent = w.agent;
+    OzoHelper::OzoHelperVniSm* const helper = agent.vxlanHelperVniSm().ptr();
+    Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(Qit::Ptr<UnicastAgent>(&agent));
+    Qit::Ptr<Qit::GenericIf> kept;
+    if (road.madeByName) {
+      kept = g->attributeOp(
+          Op(g->attributeId("newVxlanL2Sm"), Op::read), nullptr,
+          new Qit::GenericIf::List(Items{v(agent.vxlanVtiStatusSm()), v(agent.vxlanHelperVniSm())}));
+      EXPECT_NE(byName(agent, "vxlanL2SmDel", Op::read, none), "null");
+    } else {
+      kept = g->attributeOp(Op(g->attributeId("vxlanL2SmDel"), Op::read), nullptr, none);
+    }
+    ASSERT_TRUE(kept && kept->obj());
+    auto* const l2 = dynamic_cast<KeldaL2::VxlanL2Sm*>(kept->obj());
+    ASSERT_NE(l2, nullptr);
+    EXPECT_FALSE(agent.vxlanL2Sm());
+    EXPECT_NE(byName(agent, "vxlanHelperVniSmDel", Op::read, none), "null");
+    EXPECT_NE(byName(agent, "vxlanVtiStatusSmDel", Op::read, none), "null");
+    EXPECT_FALSE(agent.vxlanHelperVniSm());
+    EXPECT_FALSE(agent.vxlanVtiStatusSm());
+    EXPECT_EQ(l2->vxlanHelperVniSm(), helper);
+    w.useTheL2Machine(l2);
+    kept = nullptr;  // the machine goes, and with it the last references to the two
+    w.vtep->dataPathLearningDisableConfigIs(w.vtep->dataPathLearningDisableConfig() + 1);
+    w.peerLinkComesAndGoes();
+  }
 }
 
 // A machine built by name and kept by its caller watches the FIFO descriptor as the held one would: no
