@@ -214,8 +214,11 @@ void IgmpSnoopingVlanStatusSm::QitVlanStatus::handleInitialized() {
   sm_->vlansEnabledCountInc(1);
 }
 
+// The VLAN is no longer counted once uncounted, so that a second cleanup (by name, then the retirement)
+// never uncounts it twice; counting it again is `handleInitialized`'s.
 void IgmpSnoopingVlanStatusSm::QitVlanStatus::doVlanStatusCleanup() {
   if (!sm_ || !sm_->initialized() || !initialized_) return;
+  initialized_ = false;
   sm_->vlansEnabledCountDec(1);
   if (sm_->vlansEnabledCount() == 0) sm_->writeFlag(false);
 }

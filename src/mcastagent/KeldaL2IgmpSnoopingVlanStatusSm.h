@@ -116,7 +116,8 @@ class IgmpSnoopingVlanStatusSm::QitIgmpSnoopingStatus : public Status::NotifieeC
   IgmpSnoopingVlanStatusSm* sm_;
 };
 
-// One VLAN that has an IGMP snooping status entry; counted once, uncounted when retired.
+// One VLAN that has an IGMP snooping status entry; counted once, uncounted when retired. `initialized` says
+// whether it is counted now: a cleanup (the retirement's, or one by name) clears it.
 class IgmpSnoopingVlanStatusSm::QitVlanStatus : public VlanStatus::NotifieeConst {
  public:
   // By name: the owning machine, the counted flag and the record (read), and the VLAN's counting and

@@ -163,11 +163,13 @@ TEST_F(VlanStatusSmTest, aVlansReactorCountsAndUncountsByName) {
   } const cases[] = {
       {"initialized", nullptr, "True", 2, true},
       {"doVlanStatusCleanup", none(), "done", 1, true},
-      {"handleInitialized", none(), "done", 1, true},  // counted already: not again
-      {"handleInitialized", Qit::genericIfValue(true), "unexpected argument for handleInitialized", 1, true},
-      {"doVlanStatusCleanup", Qit::genericIfValue(true), "unexpected argument for doVlanStatusCleanup", 1,
+      {"initialized", nullptr, "False", 1, true},
+      {"handleInitialized", none(), "done", 2, true},  // uncounted: counted again
+      {"handleInitialized", none(), "done", 2, true},  // counted already: not again
+      {"handleInitialized", Qit::genericIfValue(true), "unexpected argument for handleInitialized", 2, true},
+      {"doVlanStatusCleanup", Qit::genericIfValue(true), "unexpected argument for doVlanStatusCleanup", 2,
        true},
-      {"noSuchMember", nullptr, "no such attribute: noSuchMember", 1, true},
+      {"noSuchMember", nullptr, "no such attribute: noSuchMember", 2, true},
   };
   for (Case const& c : cases) {
     EXPECT_EQ(run(c.member, c.args), c.result) << c.member;
@@ -188,6 +190,87 @@ TEST_F(VlanStatusSmTest, aVlansReactorCountsAndUncountsByName) {
     members.push_back(m.name);
   EXPECT_EQ(members, (std::vector<std::string>{"igmpSnoopingVlanStatusSm", "initialized", "vlanStatus",
                                                "handleInitialized", "doVlanStatusCleanup"}));
+}
+
+// A VLAN uncounted by name is uncounted once: a second cleanup, its entry's removal or the machine's
+// dropping never uncounts it again, so the count never wraps and the flag is never written false while a
+// counted VLAN snoops; counted again by name, its removal uncounts it once.
+TEST_F(VlanStatusSmTest, aVlanUncountedByNameIsNeverUncountedTwice) {
+  using Op = Qit::GenericIf::AttributeOp;
+  enum Action { cleanup, count, initialize, add, remove, drop };
+  struct Step {
+    Action action;
+    std::uint16_t vlan;
+    int count;  // vlansEnabledCount afterwards (-1: the machine is gone)
+    bool flag;  // the switch-wide flag afterwards
+  };
+  struct Case {
+    char const* what;
+    std::vector<std::uint16_t> vlans;  // at the start
+    std::vector<Step> steps;
+  } const cases[] = {
+      {"the only VLAN",
+       {100},
+       {{cleanup, 100, 0, false},
+        {cleanup, 100, 0, false},
+        {remove, 100, 0, false},
+        {add, 200, 1, true},
+        {remove, 200, 0, false}}},
+      {"one of two VLANs",
+       {100, 200},
+       {{cleanup, 100, 1, true}, {remove, 100, 1, true}, {remove, 200, 0, false}}},
+      {"counted again by name",
+       {100},
+       {{cleanup, 100, 0, false}, {count, 100, 1, true}, {remove, 100, 0, false}}},
+      {"counted again by the machine's initialisation",
+       {100, 200},
+       {{cleanup, 100, 1, true}, {initialize, 0, 2, true}, {remove, 200, 1, true}, {remove, 100, 0, false}}},
+      {"dropped with it uncounted",
+       {100, 200},
+       {{cleanup, 100, 1, true}, {cleanup, 200, 0, false}, {drop, 0, -1, true}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    status = new Status("igmpstatus");
+    for (std::uint16_t const v : c.vlans) addVlan(v);
+    auto sm = build();
+    auto call = [&](Qit::Ptr<Qit::GenericIf> const& g, char const* member) {
+      g->attributeOp(Op(g->attributeId(member), Op::read), nullptr, new Qit::GenericIf::List());
+    };
+    auto reactor = [&](std::uint16_t v) {
+      Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(sm);
+      return g->attributeOp(Op(g->attributeId("qitVlanStatus"), Op::read), nullptr,
+                            Qit::genericIfValue(VlanId(v)));
+    };
+    for (Step const& s : c.steps) {
+      SCOPED_TRACE(std::to_string(s.action) + " " + std::to_string(s.vlan));
+      switch (s.action) {
+        case cleanup:
+          call(reactor(s.vlan), "doVlanStatusCleanup");
+          break;
+        case count:
+          call(reactor(s.vlan), "handleInitialized");
+          break;
+        case initialize:
+          call(Qit::genericIf(sm), "handleInitialized");
+          break;
+        case add:
+          addVlan(s.vlan);
+          break;
+        case remove:
+          removeVlan(s.vlan);
+          break;
+        case drop:
+          config->enableSnoopingOnSwitchIs(true);  // nothing counted: the drop writes nothing
+          sm = nullptr;
+          break;
+      }
+      if (sm) {
+        EXPECT_EQ(sm->vlansEnabledCount(), s.count);
+      }
+      EXPECT_EQ(config->enableSnoopingOnSwitch(), s.flag);
+    }
+  }
 }
 
 TEST_F(VlanStatusSmTest, droppingTheMachineUncountsItsVlans) {
