@@ -2,6 +2,7 @@
 
 #include "Qit/Assert.h"
 #include "Qit/Clock.h"
+#include "Qit/Exception.h"
 #include "Qit/Trace.h"
 #include "mac/shadow/KeldaL2MacTblShadow.h"
 
@@ -240,6 +241,15 @@ bool FlushSm::walkAll(Qit::Seconds stopTime, bool resume) {
   }
   allWalk_ = MacAddrTblShadow::MacEntryIteratorConst();
   return true;
+}
+
+// The walks give only keys of the shadow, whose indexes hold nothing else; a key given by name is outside
+// input: one the shadow does not hold is refused (nothing is removed) where the walk's own would be a broken
+// invariant.
+bool FlushSm::byNameRemoveIfValidDynamicEntry(Qit::Seconds stopTime, Bridging::MacVlanPair const& key) {
+  if (Qit::now() < stopTime && !(macTblShadow_->macEntry(key).key() == key))
+    Qit::throwRangeException("key " + key.stringValue() + ": not in the MAC table shadow");
+  return removeIfValidDynamicEntry(stopTime, key);
 }
 
 bool FlushSm::removeIfValidDynamicEntry(Qit::Seconds stopTime, Bridging::MacVlanPair const& key) {

@@ -97,6 +97,8 @@ class FlushSm : public Kest::CodefBase {
   // False when the slice's time is up (the key is not examined); otherwise removes the entry through the
   // MAC address state machine unless it is static or already marked for deletion.
   bool removeIfValidDynamicEntry(Qit::Seconds stopTime, Bridging::MacVlanPair const& key);
+  // By name the same, but a key the shadow does not hold is refused with the range error naming it.
+  bool byNameRemoveIfValidDynamicEntry(Qit::Seconds stopTime, Bridging::MacVlanPair const& key);
 
  private:
   void startWalk();

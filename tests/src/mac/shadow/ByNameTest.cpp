@@ -156,6 +156,18 @@ TEST_F(ShadowByName, MembersAndOperationsTakeTheirNamedArguments) {
          return list({v(Qit::now() - 1.0), v(key(1))});
        },
        "False"},
+      // A key the shadow does not hold is outside input: refused, naming it, and nothing is removed; once
+      // the slice is over no key is looked at.
+      {"key outside the shadow", worker, "removeIfValidDynamicEntry", Op::read,
+       [] {
+         return list({v(Qit::now() + 1.0), v(key(0xfffe, 4094))});
+       },
+       "key 00:1c:73:00:ff:fe/4094: not in the MAC table shadow"},
+      {"key outside the shadow, slice over", worker, "removeIfValidDynamicEntry", Op::read,
+       [] {
+         return list({v(Qit::now() - 1.0), v(key(0xfffe, 4094))});
+       },
+       "False"},
       {"no key", worker, "removeIfValidDynamicEntry", Op::read, [] { return list({v(Qit::now())}); },
        "type mismatch: key"},
       {"key first", worker, "removeIfValidDynamicEntry", Op::read,
