@@ -456,9 +456,16 @@ ChipSpec parseChip(Checker const& c, json const& v, std::string const& path) {
   std::string modelPath = Checker::sub(path, "model");
   json const& model = c.required(v, path, "model");
   chip.model = c.uint(model, modelPath, 0, 0xffffffffu);
-  if (!KeldaCentral::chipModelSupported(chip.model)) {
+  // A model the chip model table has but the agent stops on is refused as well, with the reason: the run
+  // could not be played.
+  KeldaCentral::ChipModelRow const* row = KeldaCentral::chipModelRow(chip.model);
+  if (!row) {
     c.fail(model, modelPath, "found the unsupported chip model " + model.dump(),
-           "one of " + KeldaCentral::supportedChipModelList());
+           "one of " + KeldaCentral::runnableChipModelList());
+  }
+  if (char const* why = KeldaCentral::chipModelStopsAgent(*row)) {
+    c.fail(model, modelPath, "found chip model " + model.dump() + ", on which the agent stops: " + why,
+           "one of " + KeldaCentral::runnableChipModelList());
   }
   if (auto it = v.find("hver"); it != v.end()) chip.hver = c.uint(*it, Checker::sub(path, "hver"), 0, 15);
   if (auto it = v.find("genId"); it != v.end())

@@ -62,10 +62,12 @@ void usage(std::ostream& os) {
         "[--namespace-wait SECONDS] [--quiet | --json] [SCENARIO.json]\n"
         "  --plugin PATH         the plug-in library (default: $KELDAL2_PLUGIN, or ../lib/libKeldaL2.so\n"
         "                        beside this program)\n"
-        "  --run-dir DIR         the folder for the run's trace file and DMA memory (default:\n"
-        "                        $KELDAL2_RUN_DIR, the build folder's run/, $XDG_RUNTIME_DIR/keldal2-host)\n"
+        "  --run-dir DIR         the folder for the run's trace file and DMA memory, not \"\" (default:\n"
+        "                        $KELDAL2_RUN_DIR, the build folder's run/, $XDG_RUNTIME_DIR/keldal2-host,\n"
+        "                        /tmp/keldal2-host-<uid>)\n"
         "  --warm                start warm: keep the DMA memory and chips an earlier run left\n"
-        "  --dma-namespace NAME  the DMA memory namespace (default: $KELDA_DMAMEM_NAMESPACE or \"default\")\n"
+        "  --dma-namespace NAME  the DMA memory namespace, not \"\" (default: $KELDA_DMAMEM_NAMESPACE or\n"
+        "                        \"default\")\n"
         "  --namespace-wait SECONDS\n"
         "                        how long to wait for another process to give up the DMA namespace before\n"
         "                        the run is refused, 0 to 3600 (default: 30 with --warm, as after a fast\n"
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
       options.pluginPath = value("--plugin");
     } else if (arg == "--run-dir") {
       options.runDir = value("--run-dir");
+      // An empty folder would be no run folder: DMA memory nobody keeps, with no trace file named.
+      if (options.runDir.empty()) {
+        std::cerr << "keldal2-host: --run-dir needs a folder, not \"\"\n";
+        return 2;
+      }
     } else if (arg == "--warm") {
       options.warm = true;
     } else if (arg == "--dma-namespace") {

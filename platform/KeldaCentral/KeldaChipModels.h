@@ -175,4 +175,18 @@ constexpr bool chipModelSupported(U32 model) { return chipModelRow(model) != nul
 // The supported models for people, in increasing order: "2, 3, 4, 5, 6, 7, 8, 10".
 std::string supportedChipModelList();
 
+// Why the agent stops at the first insertion of a chip of this supported model, by its row; null when it
+// runs on it. The MAC address state machine makes no programmer for a model without a family, and the
+// unicast agent finds no egress VLAN translation key for a model whose chip layer reports the VLAN
+// translation tables without one.
+constexpr char const* chipModelStopsAgent(ChipModelRow const& row) {
+  if (row.macProgrammer == MacProgrammerFamily::none) return "it has no MAC table programmer";
+  if (row.vlanXlateTables && row.egrVlanXlateKeyShift < 0)
+    return "it has the VLAN translation tables but no egress VLAN translation key";
+  return nullptr;
+}
+
+// The models the agent runs on, in increasing order: "2, 4, 5, 7, 8, 10".
+std::string runnableChipModelList();
+
 }  // namespace KeldaCentral

@@ -12,4 +12,13 @@ std::string supportedChipModelList() {
   return out;
 }
 
+std::string runnableChipModelList() {
+  std::string out;
+  for (U32 m = 0; m < kChipModelSlots; ++m) {
+    ChipModelRow const* row = chipModelRow(m);
+    if (row && !chipModelStopsAgent(*row)) out += (out.empty() ? "" : ", ") + std::to_string(m);
+  }
+  return out;
+}
+
 }  // namespace KeldaCentral

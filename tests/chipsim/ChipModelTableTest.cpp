@@ -2,6 +2,7 @@
 // of the simulated FIFO, whether the decode takes a model's records, and the scenario reader's refusal.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "KeldaCentral/KeldaChipModels.h"
@@ -60,14 +61,20 @@ TEST(ChipModelTable, rowsAsTheSystemKnowsThem) {
   EXPECT_EQ(KeldaCentral::supportedChipModelList(), "2, 3, 4, 5, 6, 7, 8, 10");
 }
 
-TEST(ChipModelTable, aScenarioChipOfAModelWithoutARowIsRefusedWithTheList) {
-  try {
-    KeldaHost::parseScenarioText(R"({"chips": [{"module": 0, "model": 9}]})", "t.json");
-    FAIL() << "model 9 was taken";
-  } catch (KeldaHost::ScenarioError const& e) {
-    EXPECT_EQ(e.expected(), "one of 2, 3, 4, 5, 6, 7, 8, 10");
+// A model without a row, or one whose row the agent stops on (6: no MAC table programmer; 3: the VLAN
+// translation tables without an egress key), is refused with the list of the models the agent runs on.
+TEST(ChipModelTable, aScenarioChipOfAModelTheAgentCannotRunIsRefusedWithTheList) {
+  for (unsigned const model : {9u, 6u, 3u}) {
+    SCOPED_TRACE(model);
+    try {
+      KeldaHost::parseScenarioText(R"({"chips": [{"module": 0, "model": )" + std::to_string(model) + "}]}",
+                                   "t.json");
+      ADD_FAILURE() << "taken";
+    } catch (KeldaHost::ScenarioError const& e) {
+      EXPECT_EQ(e.expected(), "one of 2, 4, 5, 7, 8, 10");
+    }
   }
-  EXPECT_EQ(KeldaHost::parseScenarioText(R"({"chips": [{"module": 0, "model": 6}]})", "t.json").chips.size(),
+  EXPECT_EQ(KeldaHost::parseScenarioText(R"({"chips": [{"module": 0, "model": 7}]})", "t.json").chips.size(),
             1u);
 }
 

@@ -311,9 +311,23 @@ TEST_F(HostProgram, badArgumentsAreRefused) {
   EXPECT_EQ(host("--quiet --json").status, 2);
   EXPECT_EQ(host("--plugin").status, 2);
   EXPECT_EQ(host("--dma-namespace 'not a name' --json").status, 2);
-  Ran const unnamed = host("--dma-namespace '' --json");
-  EXPECT_EQ(unnamed.status, 2);
-  EXPECT_NE(unnamed.err.find("--dma-namespace needs a name, not \"\""), std::string::npos) << unnamed.err;
+  // An empty value is no default: refused, and nothing runs (no DMA memory is made anywhere).
+  struct Case {
+    char const* args;
+    char const* said;
+  } const cases[] = {
+      {"--dma-namespace '' --json", "--dma-namespace needs a name, not \"\""},
+      {"--run-dir '' --json", "--run-dir needs a folder, not \"\""},
+      {"--run-dir '' --warm --json", "--run-dir needs a folder, not \"\""},
+  };
+  for (Case const& c : cases) {
+    Ran const r = host(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    for (auto const& e : std::filesystem::directory_iterator("/dev/shm"))
+      EXPECT_EQ(e.path().filename().string().find("kdma." + ns_), std::string::npos) << c.args;
+  }
 }
 
 // The regular files of a folder with their contents (the FIFO socket left out).

@@ -94,8 +94,18 @@ TEST(Scenario, aMalformedScenarioIsRefusedWithItsFilePlaceAndWhatWasExpected) {
       {R"({"steps": [{"advance": "1"}]})",
        "bad.json:1:24: steps[0].advance: found the text \"1\"; expected a number from 0 to 1e+06"},
       {R"({"chips": [{"module": 0, "model": 9}]})",
-       "bad.json:1:35: chips[0].model: found the unsupported chip model 9; expected one of 2, 3, 4, 5, 6, 7, "
-       "8, 10"},
+       "bad.json:1:35: chips[0].model: found the unsupported chip model 9; expected one of 2, 4, 5, 7, 8, "
+       "10"},
+      // Models of the chip model table the agent stops on at their first insertion.
+      {R"({"chips": [{"module": 0, "model": 3}]})",
+       "bad.json:1:35: chips[0].model: found chip model 3, on which the agent stops: it has the VLAN "
+       "translation tables but no egress VLAN translation key; expected one of 2, 4, 5, 7, 8, 10"},
+      {R"({"chips": [{"module": 0, "model": 7}, {"module": 1, "model": 6}]})",
+       "bad.json:1:62: chips[1].model: found chip model 6, on which the agent stops: it has no MAC table "
+       "programmer; expected one of 2, 4, 5, 7, 8, 10"},
+      {R"({"chips": [{"module": 0, "model": 8}], "steps": [{"insertChip": {"module": 1, "model": 3}}]})",
+       "bad.json:1:88: steps[0].insertChip.model: found chip model 3, on which the agent stops: it has the "
+       "VLAN translation tables but no egress VLAN translation key; expected one of 2, 4, 5, 7, 8, 10"},
       {R"({"chips": [{"module": 64, "model": 5}]})",
        "bad.json:1:23: chips[0].module: found the number 64; expected a whole number from 0 to 63"},
       {R"({"chips": [{"module": 1, "model": 5}, {"module": 1, "model": 8}]})",
