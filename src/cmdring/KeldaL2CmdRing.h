@@ -300,9 +300,9 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(OPERATION, vfiTable, VfiTable)                                                                           \
   A(OPERATION, egrVfiTable, EgrVfiTable)                                                                     \
   A(OPERATION, sourceVpTable, SourceVpTable)                                                                 \
-  A(OPERATION, vlanXlateTable, VlanXlateTable, Qit::U32)                                                     \
-  A(OPERATION, egrVlanXlateTable, EgrVlanXlateTable, Qit::U32)                                               \
-  A(OPERATION, vlanXlateEccTable, VlanXlateEccTable, Qit::U32)                                               \
+  A(NAMED_OP, vlanXlateTable, VlanXlateTable, ("moduleId"), Qit::U32)                                        \
+  A(NAMED_OP, egrVlanXlateTable, EgrVlanXlateTable, ("moduleId"), Qit::U32)                                  \
+  A(NAMED_OP, vlanXlateEccTable, VlanXlateEccTable, ("moduleId"), Qit::U32)                                  \
   A(OPERATION, ivtapTable, IvtapTable)                                                                       \
   A(OPERATION, evtapTable, EvtapTable)                                                                       \
   A(OPERATION, verifyDma, VerifyDma)                                                                         \
@@ -316,36 +316,40 @@ class L2CmdRingManager : public Qit::PtrInterface {
   A(NAMED_OP, handleModule, HandleModule, ("module", "coprocessor", "inserted", "modOffset"),                \
     ::KeldaCentral::ModuleInfo, ::SchanAccel::Coprocessor, bool, Qit::U16)                                   \
   A(OPERATION, schanAccelSm, SchanAccelSm)                                                                   \
-  A(OPERATION, postVfiCommand, PostVfiCommand, ::KeldaL2::VfiParam)                                          \
-  A(OPERATION, verifyVfi, VerifyVfi, ::KeldaL2::VfiParam)                                                    \
-  A(OPERATION, postEgrVfiCommand, PostEgrVfiCommand, ::KeldaL2::EgrVfiParam)                                 \
-  A(OPERATION, verifyEgrVfi, VerifyEgrVfi, ::KeldaL2::EgrVfiParam)                                           \
-  A(OPERATION, postSourceVpCommand, PostSourceVpCommand, ::KeldaL2::SourceVpParam)                           \
-  A(OPERATION, verifySourceVp, VerifySourceVp, ::KeldaL2::SourceVpParam)                                     \
-  A(OPERATION, postVlanXlateCommand, PostVlanXlateCommand, ::KeldaL2::VlanXlateParam)                        \
-  A(OPERATION, verifyVlanXlate, VerifyVlanXlate, ::KeldaL2::VlanXlateParam)                                  \
-  A(OPERATION, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand,                                   \
+  A(NAMED_OP, postVfiCommand, PostVfiCommand, ("param"), ::KeldaL2::VfiParam)                                \
+  A(NAMED_OP, verifyVfi, VerifyVfi, ("param"), ::KeldaL2::VfiParam)                                          \
+  A(NAMED_OP, postEgrVfiCommand, PostEgrVfiCommand, ("param"), ::KeldaL2::EgrVfiParam)                       \
+  A(NAMED_OP, verifyEgrVfi, VerifyEgrVfi, ("param"), ::KeldaL2::EgrVfiParam)                                 \
+  A(NAMED_OP, postSourceVpCommand, PostSourceVpCommand, ("param"), ::KeldaL2::SourceVpParam)                 \
+  A(NAMED_OP, verifySourceVp, VerifySourceVp, ("param"), ::KeldaL2::SourceVpParam)                           \
+  A(NAMED_OP, postVlanXlateCommand, PostVlanXlateCommand, ("param"), ::KeldaL2::VlanXlateParam)              \
+  A(NAMED_OP, verifyVlanXlate, VerifyVlanXlate, ("param"), ::KeldaL2::VlanXlateParam)                        \
+  A(NAMED_OP, postVlanXlateVxlanDipCommand, PostVlanXlateVxlanDipCommand, ("param"),                         \
     ::KeldaL2::VlanXlateVxlanDipParam)                                                                       \
-  A(OPERATION, verifyVlanXlateVxlanDip, VerifyVlanXlateVxlanDip, ::KeldaL2::VlanXlateVxlanDipParam)          \
+  A(NAMED_OP, verifyVlanXlateVxlanDip, VerifyVlanXlateVxlanDip, ("param"),                                   \
+    ::KeldaL2::VlanXlateVxlanDipParam)                                                                       \
   A(OPERATION, downloadVlanXlateTable, DownloadVlanXlateTable)                                               \
-  A(OPERATION, postEgrVlanXlateCommand, PostEgrVlanXlateCommand, ::KeldaL2::EgrVlanXlateParam)               \
-  A(OPERATION, verifyEgrVlanXlate, VerifyEgrVlanXlate, ::KeldaL2::EgrVlanXlateParam)                         \
-  A(OPERATION, postEgrVlanXlateDvpCommand, PostEgrVlanXlateDvpCommand, ::KeldaL2::EgrVlanXlateDvpParam)      \
-  A(OPERATION, verifyEgrVlanXlateDvp, VerifyEgrVlanXlateDvp, ::KeldaL2::EgrVlanXlateDvpParam)                \
-  A(OPERATION, postEgrVlanXlateVxlanVfiCommand, PostEgrVlanXlateVxlanVfiCommand,                             \
+  A(NAMED_OP, postEgrVlanXlateCommand, PostEgrVlanXlateCommand, ("param"), ::KeldaL2::EgrVlanXlateParam)     \
+  A(NAMED_OP, verifyEgrVlanXlate, VerifyEgrVlanXlate, ("param"), ::KeldaL2::EgrVlanXlateParam)               \
+  A(NAMED_OP, postEgrVlanXlateDvpCommand, PostEgrVlanXlateDvpCommand, ("param"),                             \
+    ::KeldaL2::EgrVlanXlateDvpParam)                                                                         \
+  A(NAMED_OP, verifyEgrVlanXlateDvp, VerifyEgrVlanXlateDvp, ("param"), ::KeldaL2::EgrVlanXlateDvpParam)      \
+  A(NAMED_OP, postEgrVlanXlateVxlanVfiCommand, PostEgrVlanXlateVxlanVfiCommand, ("param"),                   \
     ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                    \
-  A(OPERATION, verifyEgrVlanXlateVxlanVfi, VerifyEgrVlanXlateVxlanVfi, ::KeldaL2::EgrVlanXlateVxlanVfiParam) \
+  A(NAMED_OP, verifyEgrVlanXlateVxlanVfi, VerifyEgrVlanXlateVxlanVfi, ("param"),                             \
+    ::KeldaL2::EgrVlanXlateVxlanVfiParam)                                                                    \
   A(OPERATION, downloadEgrVlanXlateTable, DownloadEgrVlanXlateTable)                                         \
-  A(OPERATION, postEgrVlanXlateDvpVfiCommand, PostEgrVlanXlateDvpVfiCommand,                                 \
+  A(NAMED_OP, postEgrVlanXlateDvpVfiCommand, PostEgrVlanXlateDvpVfiCommand, ("param"),                       \
     ::KeldaL2::EgrVlanXlateDvpVfiParam)                                                                      \
-  A(OPERATION, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, ::KeldaL2::EgrVlanXlateDvpVfiParam)       \
-  A(OPERATION, postIvtapCommand, PostIvtapCommand, ::KeldaL2::IvtapParam)                                    \
-  A(OPERATION, verifyIvtap, VerifyIvtap, ::KeldaL2::IvtapParam)                                              \
-  A(OPERATION, postEvtapCommand, PostEvtapCommand, ::KeldaL2::EvtapParam)                                    \
-  A(OPERATION, verifyEvtap, VerifyEvtap, ::KeldaL2::EvtapParam)                                              \
+  A(NAMED_OP, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, ("param"),                                 \
+    ::KeldaL2::EgrVlanXlateDvpVfiParam)                                                                      \
+  A(NAMED_OP, postIvtapCommand, PostIvtapCommand, ("param"), ::KeldaL2::IvtapParam)                          \
+  A(NAMED_OP, verifyIvtap, VerifyIvtap, ("param"), ::KeldaL2::IvtapParam)                                    \
+  A(NAMED_OP, postEvtapCommand, PostEvtapCommand, ("param"), ::KeldaL2::EvtapParam)                          \
+  A(NAMED_OP, verifyEvtap, VerifyEvtap, ("param"), ::KeldaL2::EvtapParam)                                    \
   A(OPERATION, allocHwShadow, AllocHwShadow)                                                                 \
-  A(OPERATION, showSummary, ShowSummary, Qit::U32)                                                           \
-  A(OPERATION, updateStatus, UpdateStatus, Qit::Ptr<::KeldaL2::StatusResponse>)                              \
+  A(NAMED_OP, showSummary, ShowSummary, ("socket"), Qit::U32)                                                \
+  A(NAMED_OP, updateStatus, UpdateStatus, ("statusResponse"), Qit::Ptr<::KeldaL2::StatusResponse>)           \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
   A(SCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(L2CmdRingManager, Qit::PtrInterface, "KeldaL2::L2CmdRingManager",

@@ -27,6 +27,7 @@
 #include "KeldaCentral/SchanCmd.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "cmdring/KeldaL2CmdRingParams.h"
@@ -38,15 +39,15 @@ namespace KeldaL2 {
 // is a `std::uint8_t*` value), `fapmaskIs(mask)` and `fillData`.
 class WriteMemSchanCmd : public KeldaCentral::SchanCmd {
  public:
-#define KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS(A)                    \
-  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)     \
-  A(INDEXED, data, Data, std::uint32_t, std::uint32_t)          \
-  A(OPERATION, dwc_write, Dwc_write)                            \
-  A(OPERATION, dwc_read, Dwc_read)                              \
-  A(OPERATION, fapmask, Fapmask)                                \
-  A(OPERATION, fillCmdIntoBuf, FillCmdIntoBuf, std::uint8_t*)   \
-  A(OPERATION, readRespFromBuf, ReadRespFromBuf, std::uint8_t*) \
-  A(OPERATION, fapmaskIs, FapmaskIs, ::SchanAccel::Fapmask)     \
+#define KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS(A)                            \
+  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)             \
+  A(INDEXED, data, Data, std::uint32_t, std::uint32_t)                  \
+  A(OPERATION, dwc_write, Dwc_write)                                    \
+  A(OPERATION, dwc_read, Dwc_read)                                      \
+  A(OPERATION, fapmask, Fapmask)                                        \
+  A(NAMED_OP, fillCmdIntoBuf, FillCmdIntoBuf, ("buf"), std::uint8_t*)   \
+  A(NAMED_OP, readRespFromBuf, ReadRespFromBuf, ("buf"), std::uint8_t*) \
+  A(OPERATION, fapmaskIs, FapmaskIs, ::SchanAccel::Fapmask)             \
   A(OPERATION, fillData, FillData)
   QIT_DECLARE(WriteMemSchanCmd, KeldaCentral::SchanCmd, "KeldaL2::WriteMemSchanCmd",
               KELDAL2_WRITE_MEM_SCHAN_CMD_ATTRS)
@@ -111,15 +112,15 @@ class WriteMemSingleChipSchanCmd : public WriteMemSchanCmd {
 // `dwc_read`, `fapmask`, `fillCmdIntoBuf(buf)` and `readRespFromBuf(buf)`.
 class WriteMemBulkSchanCmd : public KeldaCentral::SchanCmd {
  public:
-#define KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS(A)             \
-  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)   \
-  A(PROPERTY, count, Count, std::uint32_t)                    \
-  A(PROPERTY, phyAddr, PhyAddr, std::uint32_t)                \
-  A(OPERATION, dwc_write, Dwc_write)                          \
-  A(OPERATION, dwc_read, Dwc_read)                            \
-  A(OPERATION, fapmask, Fapmask)                              \
-  A(OPERATION, fillCmdIntoBuf, FillCmdIntoBuf, std::uint8_t*) \
-  A(OPERATION, readRespFromBuf, ReadRespFromBuf, std::uint8_t*)
+#define KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS(A)                     \
+  A(PROPERTY, cmdParam, CmdParam, ::KeldaL2::SchanCmdParam)           \
+  A(PROPERTY, count, Count, std::uint32_t)                            \
+  A(PROPERTY, phyAddr, PhyAddr, std::uint32_t)                        \
+  A(OPERATION, dwc_write, Dwc_write)                                  \
+  A(OPERATION, dwc_read, Dwc_read)                                    \
+  A(OPERATION, fapmask, Fapmask)                                      \
+  A(NAMED_OP, fillCmdIntoBuf, FillCmdIntoBuf, ("buf"), std::uint8_t*) \
+  A(NAMED_OP, readRespFromBuf, ReadRespFromBuf, ("buf"), std::uint8_t*)
   QIT_DECLARE(WriteMemBulkSchanCmd, KeldaCentral::SchanCmd, "KeldaL2::WriteMemBulkSchanCmd",
               KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS)
 #undef KELDAL2_WRITE_MEM_BULK_SCHAN_CMD_ATTRS

@@ -24,6 +24,7 @@
 #include "AsicUtils/AsicTypes.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -88,12 +89,17 @@ class HwTable : public Form::Shadow {
 
  public:
   using Param = typename Form::Param;
-#define KELDAL2_HW_TABLE_ATTRS(A)                          \
-  A(OPERATION, updateEntry, UpdateEntry, Param)            \
-  A(OPERATION, verify, Verify, Param)                      \
-  A(OPERATION, getParam, GetParam, Qit::U32)               \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>) \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+#define KELDAL2_HW_TABLE_ATTRS(A)                                                                        \
+  A(NAMED_OP, init, Init, ("dataBuf", "hdrBufV", "phyAddrV", "chipModel"), std::uint8_t*, std::uint8_t*, \
+    Qit::U32, Qit::U32)                                                                                  \
+  A(NAMED_OP, entryIs, EntryIs, ("entryId", "param"), Qit::U32, Param)                                   \
+  A(NAMED_OP, verifyShadow, VerifyShadow, ("entryId", "param"), Qit::U32, Param)                         \
+  A(NAMED_OP, hwEntryId, HwEntryId, ("param"), Param)                                                    \
+  A(NAMED_OP, updateEntry, UpdateEntry, ("param"), Param)                                                \
+  A(NAMED_OP, verify, Verify, ("param"), Param)                                                          \
+  A(NAMED_OP, getParam, GetParam, ("entryId"), Qit::U32)                                                 \
+  A(NAMED_OP, show, Show, ("socket", "req"), Qit::U32, Qit::Ptr<ShadowShow>)                             \
+  A(NAMED_OP, showEntry, ShowEntry, ("socket", "req", "entryId"), Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
   QIT_DECLARE(HwTable, Shadow, Form::typeName, KELDAL2_HW_TABLE_ATTRS)
 #undef KELDAL2_HW_TABLE_ATTRS
   QIT_PLAIN_TYPE_RECORD()
@@ -135,17 +141,25 @@ void HwTable<EgrVfiHwTableForm>::showEntry(Qit::U32 fd, Qit::Ptr<ShadowShow> con
 template <>
 class HwTable<VlanXlateHwTableForm> : public VlanXlateShadowTable {
  public:
-#define KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS(A)                                     \
-  A(OPERATION, updateEntry, UpdateEntry, VlanXlateParam)                         \
-  A(OPERATION, updateVxlanDipEntry, UpdateVxlanDipEntry, VlanXlateVxlanDipParam) \
-  A(OPERATION, verify, Verify, VlanXlateParam)                                   \
-  A(OPERATION, verifyVxlanDip, VerifyVxlanDip, VlanXlateVxlanDipParam)           \
-  A(OPERATION, getParam, GetParam, Qit::U32)                                     \
-  A(OPERATION, getVxlanDipParam, GetVxlanDipParam, Qit::U32)                     \
-  A(OPERATION, vlanXlateEntryType, VlanXlateEntryType, Qit::U32)                 \
-  A(OPERATION, cmdsTypeVxlanDipIs, CmdsTypeVxlanDipIs, KeldaCentral::CmdsType)   \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                       \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+#define KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS(A)                                                             \
+  A(NAMED_OP, init, Init, ("dataBuf", "hdrBufV", "phyAddrV", "chipModel"), std::uint8_t*, std::uint8_t*, \
+    Qit::U32, Qit::U32)                                                                                  \
+  A(NAMED_OP, entryIs, EntryIs, ("entryId", "param"), Qit::U32, VlanXlateParam)                          \
+  A(NAMED_OP, vxlanDipEntryIs, VxlanDipEntryIs, ("entryId", "param"), Qit::U32, VlanXlateVxlanDipParam)  \
+  A(NAMED_OP, verifyShadow, VerifyShadow, ("entryId", "param"), Qit::U32, VlanXlateParam)                \
+  A(NAMED_OP, verifyVxlanDipShadow, VerifyVxlanDipShadow, ("entryId", "param"), Qit::U32,                \
+    VlanXlateVxlanDipParam)                                                                              \
+  A(NAMED_OP, hwEntryId, HwEntryId, ("param"), VlanXlateParamBase)                                       \
+  A(NAMED_OP, updateEntry, UpdateEntry, ("param"), VlanXlateParam)                                       \
+  A(NAMED_OP, updateVxlanDipEntry, UpdateVxlanDipEntry, ("param"), VlanXlateVxlanDipParam)               \
+  A(NAMED_OP, verify, Verify, ("param"), VlanXlateParam)                                                 \
+  A(NAMED_OP, verifyVxlanDip, VerifyVxlanDip, ("param"), VlanXlateVxlanDipParam)                         \
+  A(NAMED_OP, getParam, GetParam, ("entryId"), Qit::U32)                                                 \
+  A(NAMED_OP, getVxlanDipParam, GetVxlanDipParam, ("entryId"), Qit::U32)                                 \
+  A(NAMED_OP, vlanXlateEntryType, VlanXlateEntryType, ("entryId"), Qit::U32)                             \
+  A(OPERATION, cmdsTypeVxlanDipIs, CmdsTypeVxlanDipIs, KeldaCentral::CmdsType)                           \
+  A(NAMED_OP, show, Show, ("socket", "req"), Qit::U32, Qit::Ptr<ShadowShow>)                             \
+  A(NAMED_OP, showEntry, ShowEntry, ("socket", "req", "entryId"), Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
   QIT_DECLARE(HwTable, VlanXlateShadowTable, VlanXlateHwTableForm::typeName,
               KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS)
 #undef KELDAL2_VLAN_XLATE_HW_TABLE_ATTRS
@@ -200,25 +214,41 @@ class HwTable<VlanXlateEccHwTableForm> : public HwTable<VlanXlateHwTableForm> {
 template <>
 class HwTable<EgrVlanXlateHwTableForm> : public EgrVlanXlateShadowTable {
  public:
-#define KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS(A)                                                      \
-  A(OPERATION, updateEntry, UpdateEntry, EgrVlanXlateParam)                                           \
-  A(OPERATION, updateVxlanDvpEntry, UpdateVxlanDvpEntry, EgrVlanXlateDvpParam)                        \
-  A(OPERATION, updateVxlanVfiEntry, UpdateVxlanVfiEntry, EgrVlanXlateVxlanVfiParam)                   \
-  A(OPERATION, updateEgrVlanXlateDvpVfiEntry, UpdateEgrVlanXlateDvpVfiEntry, EgrVlanXlateDvpVfiParam) \
-  A(OPERATION, verify, Verify, EgrVlanXlateParam)                                                     \
-  A(OPERATION, verifyVxlanDvp, VerifyVxlanDvp, EgrVlanXlateDvpParam)                                  \
-  A(OPERATION, verifyVxlanVfi, VerifyVxlanVfi, EgrVlanXlateVxlanVfiParam)                             \
-  A(OPERATION, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, EgrVlanXlateDvpVfiParam)           \
-  A(OPERATION, getParam, GetParam, Qit::U32)                                                          \
-  A(OPERATION, getVxlanDvpParam, GetVxlanDvpParam, Qit::U32)                                          \
-  A(OPERATION, getVxlanVfiParam, GetVxlanVfiParam, Qit::U32)                                          \
-  A(OPERATION, getEgrVlanXlateDvpVfiParam, GetEgrVlanXlateDvpVfiParam, Qit::U32)                      \
-  A(OPERATION, isEntryEgrVlanXlateVfi, IsEntryEgrVlanXlateVfi, Qit::U32)                              \
-  A(OPERATION, cmdsTypeVxlanDvpIs, CmdsTypeVxlanDvpIs, KeldaCentral::CmdsType)                        \
-  A(OPERATION, cmdsTypeVxlanVfiIs, CmdsTypeVxlanVfiIs, KeldaCentral::CmdsType)                        \
-  A(OPERATION, cmdsTypeEgrVlanXlateDvpVfiIs, CmdsTypeEgrVlanXlateDvpVfiIs, KeldaCentral::CmdsType)    \
-  A(OPERATION, show, Show, Qit::U32, Qit::Ptr<ShadowShow>)                                            \
-  A(OPERATION, showEntry, ShowEntry, Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
+#define KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS(A)                                                           \
+  A(NAMED_OP, init, Init, ("dataBuf", "hdrBufV", "phyAddrV", "chipModel"), std::uint8_t*, std::uint8_t*,   \
+    Qit::U32, Qit::U32)                                                                                    \
+  A(NAMED_OP, entryIs, EntryIs, ("entryId", "param"), Qit::U32, EgrVlanXlateParam)                         \
+  A(NAMED_OP, vxlanDvpEntryIs, VxlanDvpEntryIs, ("entryId", "param"), Qit::U32, EgrVlanXlateDvpParam)      \
+  A(NAMED_OP, vxlanVfiEntryIs, VxlanVfiEntryIs, ("entryId", "param"), Qit::U32, EgrVlanXlateVxlanVfiParam) \
+  A(NAMED_OP, egrVlanXlateDvpVfiEntryIs, EgrVlanXlateDvpVfiEntryIs, ("entryId", "param"), Qit::U32,        \
+    EgrVlanXlateDvpVfiParam)                                                                               \
+  A(NAMED_OP, verifyShadow, VerifyShadow, ("entryId", "param"), Qit::U32, EgrVlanXlateParam)               \
+  A(NAMED_OP, verifyVxlanDvpShadow, VerifyVxlanDvpShadow, ("entryId", "param"), Qit::U32,                  \
+    EgrVlanXlateDvpParam)                                                                                  \
+  A(NAMED_OP, verifyVxlanVfiShadow, VerifyVxlanVfiShadow, ("entryId", "param"), Qit::U32,                  \
+    EgrVlanXlateVxlanVfiParam)                                                                             \
+  A(NAMED_OP, verifyEgrVlanXlateDvpVfiShadow, VerifyEgrVlanXlateDvpVfiShadow, ("entryId", "param"),        \
+    Qit::U32, EgrVlanXlateDvpVfiParam)                                                                     \
+  A(NAMED_OP, hwEntryId, HwEntryId, ("param"), EgrVlanXlateParamBase)                                      \
+  A(NAMED_OP, updateEntry, UpdateEntry, ("param"), EgrVlanXlateParam)                                      \
+  A(NAMED_OP, updateVxlanDvpEntry, UpdateVxlanDvpEntry, ("param"), EgrVlanXlateDvpParam)                   \
+  A(NAMED_OP, updateVxlanVfiEntry, UpdateVxlanVfiEntry, ("param"), EgrVlanXlateVxlanVfiParam)              \
+  A(NAMED_OP, updateEgrVlanXlateDvpVfiEntry, UpdateEgrVlanXlateDvpVfiEntry, ("param"),                     \
+    EgrVlanXlateDvpVfiParam)                                                                               \
+  A(NAMED_OP, verify, Verify, ("param"), EgrVlanXlateParam)                                                \
+  A(NAMED_OP, verifyVxlanDvp, VerifyVxlanDvp, ("param"), EgrVlanXlateDvpParam)                             \
+  A(NAMED_OP, verifyVxlanVfi, VerifyVxlanVfi, ("param"), EgrVlanXlateVxlanVfiParam)                        \
+  A(NAMED_OP, verifyEgrVlanXlateDvpVfi, VerifyEgrVlanXlateDvpVfi, ("param"), EgrVlanXlateDvpVfiParam)      \
+  A(NAMED_OP, getParam, GetParam, ("entryId"), Qit::U32)                                                   \
+  A(NAMED_OP, getVxlanDvpParam, GetVxlanDvpParam, ("entryId"), Qit::U32)                                   \
+  A(NAMED_OP, getVxlanVfiParam, GetVxlanVfiParam, ("entryId"), Qit::U32)                                   \
+  A(NAMED_OP, getEgrVlanXlateDvpVfiParam, GetEgrVlanXlateDvpVfiParam, ("entryId"), Qit::U32)               \
+  A(NAMED_OP, isEntryEgrVlanXlateVfi, IsEntryEgrVlanXlateVfi, ("entryId"), Qit::U32)                       \
+  A(OPERATION, cmdsTypeVxlanDvpIs, CmdsTypeVxlanDvpIs, KeldaCentral::CmdsType)                             \
+  A(OPERATION, cmdsTypeVxlanVfiIs, CmdsTypeVxlanVfiIs, KeldaCentral::CmdsType)                             \
+  A(OPERATION, cmdsTypeEgrVlanXlateDvpVfiIs, CmdsTypeEgrVlanXlateDvpVfiIs, KeldaCentral::CmdsType)         \
+  A(NAMED_OP, show, Show, ("socket", "req"), Qit::U32, Qit::Ptr<ShadowShow>)                               \
+  A(NAMED_OP, showEntry, ShowEntry, ("socket", "req", "entryId"), Qit::U32, Qit::Ptr<ShadowShow>, Qit::U32)
   QIT_DECLARE(HwTable, EgrVlanXlateShadowTable, EgrVlanXlateHwTableForm::typeName,
               KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS)
 #undef KELDAL2_EGR_VLAN_XLATE_HW_TABLE_ATTRS

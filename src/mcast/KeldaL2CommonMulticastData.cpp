@@ -7,7 +7,8 @@
 
 namespace KeldaL2 {
 
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2CommonMulticastData, "KeldaL2CommonMulticastData", "Qit::Entity")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2CommonMulticastData, "KeldaL2CommonMulticastData",
+                      "Ozo::OzoCommonMulticastData")
 
 Qit::Ptr<KeldaL2CommonMulticastData> KeldaL2CommonMulticastData::qitConstruct(
     Qit::GenericIf::List const& args) {

@@ -21,6 +21,7 @@
 #include "Ozo/OzoCommonMulticastData.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/Nexo.h"
 #include "common/KeldaL2L2mcStagingConfig.h"
@@ -41,9 +42,11 @@ class KeldaL2CommonMulticastData : public Ozo::OzoCommonMulticastData, public Co
   A(SCALAR, programUnknownMcastEntries, ProgramUnknownMcastEntries, bool, false)              \
   A(SCALAR, igmpSnoopingEverEnabled, IgmpSnoopingEverEnabled, bool, false)                    \
   A(OPERATION, handleMcastHelper, HandleMcastHelper)                                          \
-  A(OPERATION, commonDataInit, CommonDataInit, ::Qit::Ptr<::Ozo::OzoCommonSmData>,            \
-    ::Qit::Ptr<::OzoTypes::IntfToBitmapPosition>, ::Qit::Ptr<::Ozo::MulticastPlatformHelper>, \
-    ::Qit::Ptr<::Ozo::MulticastCopyUpdater>, ::Qit::Ptr<::Ozo::MulticastDataFactory>)
+  A(NAMED_OP, commonDataInit, CommonDataInit,                                                 \
+    ("commonSmData", "intfToBitmapPosition", "platformHelper", "copyUpdater", "dataFactory"), \
+    ::Qit::Ptr<::Ozo::OzoCommonSmData>, ::Qit::Ptr<::OzoTypes::IntfToBitmapPosition>,         \
+    ::Qit::Ptr<::Ozo::MulticastPlatformHelper>, ::Qit::Ptr<::Ozo::MulticastCopyUpdater>,      \
+    ::Qit::Ptr<::Ozo::MulticastDataFactory>)
   QIT_DECLARE(KeldaL2CommonMulticastData, Ozo::OzoCommonMulticastData, "KeldaL2CommonMulticastData",
               KELDAL2_COMMON_MULTICAST_DATA_ATTRS)
 #undef KELDAL2_COMMON_MULTICAST_DATA_ATTRS

@@ -1,5 +1,6 @@
 #include "mcast/KeldaL2McastChipProgrammer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,18 @@
 namespace KeldaL2 {
 
 namespace {
+
+// A unit bitmap in the traces: its five words in hexadecimal, the highest first ("0-0-0-0-10"); the
+// ring-buffer copy takes the same words as five numbers, so that no string argument cuts it short.
+std::string wordsText(Kest::PerUnitBitmap const& b) {
+  std::string out;
+  char word[16];
+  for (int w = Kest::PerUnitBitmap::words - 1; w >= 0; --w) {
+    std::snprintf(word, sizeof word, w == Kest::PerUnitBitmap::words - 1 ? "%x" : "-%x", unsigned(b.word(w)));
+    out += word;
+  }
+  return out;
+}
 
 Qit::TraceHandle& trace() {
   static Qit::TraceHandle& handle = Qit::TraceHandle::handle("KeldaL2McastHelper");
@@ -177,16 +190,20 @@ L2McEntryStatus McastChipProgrammer::writeL2mcEntryToHwShadow(McastId const& mca
   Kest::PerUnitBitmap const& b = scBmp->bmp();
   QTRACE(trace(), 8,
          "writeL2mcEntryToHwShadow"
-             << " mcastId " << mcastId << " modId " << modId() << " ubmp " << b.stringValue() << " completed "
+             << " mcastId " << mcastId << " modId " << modId() << " ubmp " << wordsText(b) << " completed "
              << completed);
-  BLINKLOG(8, "writeL2mcEntryToHwShadow mcastId %lld modId %u ubmp %s completed %d", mcastId.value(),
-           unsigned(modId().value()), b.stringValue(), int(completed));
+  BLINKLOG(8, "writeL2mcEntryToHwShadow mcastId %lld modId %u ubmp %x-%x-%x-%x-%x completed %d",
+           mcastId.value(), unsigned(modId().value()), unsigned(b.word(4)), unsigned(b.word(3)),
+           unsigned(b.word(2)), unsigned(b.word(1)), unsigned(b.word(0)), int(completed));
   L2McEntry e = entryOf(*this, mcastId);
   Kest::PerUnitBitmap const held = e.portBitmap();
   if (completed) {
     if (!(b == held)) {
-      QTRACE(trace(), 1, "bmp: " << b.stringValue() << " l2mcShadowEntry: " << held.stringValue());
-      BLINKLOG(1, "bmp: %s l2mcShadowEntry: %s", b.stringValue(), held.stringValue());
+      QTRACE(trace(), 1, "bmp: " << wordsText(b) << " l2mcShadowEntry: " << wordsText(held));
+      BLINKLOG(1, "bmp: %x-%x-%x-%x-%x l2mcShadowEntry: %x-%x-%x-%x-%x", unsigned(b.word(4)),
+               unsigned(b.word(3)), unsigned(b.word(2)), unsigned(b.word(1)), unsigned(b.word(0)),
+               unsigned(held.word(4)), unsigned(held.word(3)), unsigned(held.word(2)), unsigned(held.word(1)),
+               unsigned(held.word(0)));
       return L2McEntryStatus::hwStatusIncorrect;
     }
     e.validIs(1);
@@ -194,7 +211,7 @@ L2McEntryStatus McastChipProgrammer::writeL2mcEntryToHwShadow(McastId const& mca
   }
   bool const valid = e.valid() != 0;
   QTRACE(trace(), 1,
-         "bmp: " << b.stringValue() << " l2mcShadowEntry: " << held.stringValue()
+         "bmp: " << wordsText(b) << " l2mcShadowEntry: " << wordsText(held)
                  << " l2mcShadowEntry valid: " << valid);
   if (valid && b == held) return L2McEntryStatus::hwProgrammingNotNeeded;
   if (valid) e.validIs(0);

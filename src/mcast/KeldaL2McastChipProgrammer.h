@@ -30,6 +30,7 @@
 #include "Kest/PerUnitBitmap.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/OptionalArg.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -71,41 +72,41 @@ class UnsyncedGroup : public Qit::Value {
 
 class McastChipProgrammer : public Qit::PtrInterface, public McastChipProgrammerSchanIf {
  public:
-#define KELDAL2_MCAST_CHIP_PROGRAMMER_ATTRS(A)                                                           \
-  A(OPERATION, modInfo, ModInfo)                                                                         \
-  A(OPERATION, cop, Cop)                                                                                 \
-  A(OPERATION, modId, ModId)                                                                             \
-  A(OPERATION, runningGenId, RunningGenId)                                                               \
-  A(OPERATION, chipModel, ChipModel)                                                                     \
-  A(OPERATION, chipName, ChipName)                                                                       \
-  A(OPERATION, chipInfo, ChipInfo)                                                                       \
-  A(VSCALAR, bulkReadInProgress, BulkReadInProgress, bool, false)                                        \
-  A(VSCALAR, bulkReadTransactionId, BulkReadTransactionId, ::Qit::U64, 0)                                \
-  A(VCOLL_V, unsyncedGroup, UnsyncedGroup, ::Qit::HashMap, ::KeldaL2::McastId, ::KeldaL2::UnsyncedGroup, \
-    mcastId)                                                                                             \
-  A(VSCALAR, fabricPortBmp, FabricPortBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                \
-  A(VSCALAR, floodBmp, FloodBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                          \
-  A(OPERATION, createPerChipBmp, CreatePerChipBmp)                                                       \
-  A(VSCALAR, hwShadowSize, HwShadowSize, ::Qit::U32, 0)                                                  \
-  A(VSCALAR, hwShadowPtr, HwShadowPtr, ::std::uint8_t*, nullptr)                                         \
-  A(VSCALAR, dmaBaseAddr, DmaBaseAddr, ::Qit::U32, 0)                                                    \
-  A(VSCALAR, hwShadowGenIdPtr, HwShadowGenIdPtr, ::std::uint8_t*, nullptr)                               \
-  A(OPERATION, hwShadowGenId, HwShadowGenId)                                                             \
-  A(OPERATION, attachToL2mcHwShadow, AttachToL2mcHwShadow)                                               \
-  A(OPERATION, resetL2mcHwShadow, ResetL2mcHwShadow)                                                     \
-  A(OPERATION, writeL2mcEntryToHwShadow, WriteL2mcEntryToHwShadow, ::KeldaL2::McastId,                   \
-    ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>, bool)                                                 \
-  A(OPERATION, readL2mcEntryFromHwShadow, ReadL2mcEntryFromHwShadow, ::KeldaL2::McastId)                 \
-  A(OPERATION, invalidateL2mcEntryInHwShadow, InvalidateL2mcEntryInHwShadow, ::KeldaL2::McastId)         \
-  A(VSCALAR, schanReqCompletion, SchanReqCompletion, ::Qit::Ptr<::KeldaL2::SchanReqCompletion>)          \
-  A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                        \
-  A(VSCALAR, fabric, Fabric, bool, false)                                                                \
-  A(OPERATION, handleChipInitialized, HandleChipInitialized)                                             \
-  A(VSCALAR, chipInitialized, ChipInitialized, bool, false)                                              \
-  A(VCOUNTER, numSchanWriteCmds, NumSchanWriteCmds, ::Qit::U32, 0)                                       \
-  A(VCOUNTER, numSchanWriteCmdsOnReservedEntries, NumSchanWriteCmdsOnReservedEntries, ::Qit::U32, 0)     \
-  A(VCOUNTER, numSchanReadCmds, NumSchanReadCmds, ::Qit::U32, 0)                                         \
-  A(VCOUNTER, numSchanClearCmds, NumSchanClearCmds, ::Qit::U32, 0)                                       \
+#define KELDAL2_MCAST_CHIP_PROGRAMMER_ATTRS(A)                                                               \
+  A(OPERATION, modInfo, ModInfo)                                                                             \
+  A(OPERATION, cop, Cop)                                                                                     \
+  A(OPERATION, modId, ModId)                                                                                 \
+  A(OPERATION, runningGenId, RunningGenId)                                                                   \
+  A(OPERATION, chipModel, ChipModel)                                                                         \
+  A(OPERATION, chipName, ChipName)                                                                           \
+  A(OPERATION, chipInfo, ChipInfo)                                                                           \
+  A(VSCALAR, bulkReadInProgress, BulkReadInProgress, bool, false)                                            \
+  A(VSCALAR, bulkReadTransactionId, BulkReadTransactionId, ::Qit::U64, 0)                                    \
+  A(VCOLL_V, unsyncedGroup, UnsyncedGroup, ::Qit::HashMap, ::KeldaL2::McastId, ::KeldaL2::UnsyncedGroup,     \
+    mcastId)                                                                                                 \
+  A(VSCALAR, fabricPortBmp, FabricPortBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                    \
+  A(VSCALAR, floodBmp, FloodBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                              \
+  A(OPERATION, createPerChipBmp, CreatePerChipBmp)                                                           \
+  A(VSCALAR, hwShadowSize, HwShadowSize, ::Qit::U32, 0)                                                      \
+  A(VSCALAR, hwShadowPtr, HwShadowPtr, ::std::uint8_t*, nullptr)                                             \
+  A(VSCALAR, dmaBaseAddr, DmaBaseAddr, ::Qit::U32, 0)                                                        \
+  A(VSCALAR, hwShadowGenIdPtr, HwShadowGenIdPtr, ::std::uint8_t*, nullptr)                                   \
+  A(OPERATION, hwShadowGenId, HwShadowGenId)                                                                 \
+  A(OPERATION, attachToL2mcHwShadow, AttachToL2mcHwShadow)                                                   \
+  A(OPERATION, resetL2mcHwShadow, ResetL2mcHwShadow)                                                         \
+  A(NAMED_OP, writeL2mcEntryToHwShadow, WriteL2mcEntryToHwShadow, ("mcastId", "scBmp", "completed"),         \
+    ::KeldaL2::McastId, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>, bool)                                 \
+  A(NAMED_OP, readL2mcEntryFromHwShadow, ReadL2mcEntryFromHwShadow, ("mcastId"), ::KeldaL2::McastId)         \
+  A(NAMED_OP, invalidateL2mcEntryInHwShadow, InvalidateL2mcEntryInHwShadow, ("mcastId"), ::KeldaL2::McastId) \
+  A(VSCALAR, schanReqCompletion, SchanReqCompletion, ::Qit::Ptr<::KeldaL2::SchanReqCompletion>)              \
+  A(VSCALAR, mcastSchanSm, McastSchanSm, ::Qit::Ptr<::KeldaL2::MulticastSchanSm>)                            \
+  A(VSCALAR, fabric, Fabric, bool, false)                                                                    \
+  A(OPERATION, handleChipInitialized, HandleChipInitialized)                                                 \
+  A(VSCALAR, chipInitialized, ChipInitialized, bool, false)                                                  \
+  A(VCOUNTER, numSchanWriteCmds, NumSchanWriteCmds, ::Qit::U32, 0)                                           \
+  A(VCOUNTER, numSchanWriteCmdsOnReservedEntries, NumSchanWriteCmdsOnReservedEntries, ::Qit::U32, 0)         \
+  A(VCOUNTER, numSchanReadCmds, NumSchanReadCmds, ::Qit::U32, 0)                                             \
+  A(VCOUNTER, numSchanClearCmds, NumSchanClearCmds, ::Qit::U32, 0)                                           \
   A(VCOUNTER, numSchanBulkReadCmds, NumSchanBulkReadCmds, ::Qit::U32, 0)
 // The generated `hwShadowPtr()` reader implements the engine's interface; the device cannot mark it.
 #if defined(__clang__)

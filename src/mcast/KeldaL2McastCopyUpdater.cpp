@@ -21,5 +21,7 @@ void MulticastCopyUpdater::updateCopyAndDropRequest(bool, PacketType) {}
 
 }  // namespace KeldaL2
 
+// Registered under its short name as well as its full one: tools name it either way.
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastCopyUpdater, "KeldaL2::MulticastCopyUpdater",
                       "Ozo::MulticastCopyUpdater")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MulticastCopyUpdater, "MulticastCopyUpdater", "Ozo::MulticastCopyUpdater")

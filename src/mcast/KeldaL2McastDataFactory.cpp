@@ -105,4 +105,7 @@ std::uint32_t MulticastDataFactory::getMaxL2MulticastGroups() const { return Max
 
 }  // namespace KeldaL2
 
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastDataFactory, "KeldaL2::MulticastDataFactory", "Qit::PtrInterface")
+// Registered under its short name as well as its full one: tools name it either way.
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastDataFactory, "KeldaL2::MulticastDataFactory",
+                      "Ozo::MulticastDataFactory")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MulticastDataFactory, "MulticastDataFactory", "Ozo::MulticastDataFactory")

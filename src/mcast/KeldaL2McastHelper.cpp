@@ -353,14 +353,16 @@ void KeldaL2McastHelper::reconcileMcastEntries() {
     Qit::Ptr<Ozo::HardwareL2MulticastEntry> const& entry = it.value();
     Bridging::MacVlanPair const key(entry->macAddr(), Bridging::VlanId(entry->vlanId()));
     initialMcastMacAddrIs(key, true);
-    MTRACE(1, "added %s to initialMcastMacAddr", key.stringValue().c_str());
+    MTRACE(1, "added %s/%u to initialMcastMacAddr", key.macAddr().stringValue().c_str(),
+           unsigned(key.vlanId().value()));
   }
   McastMacAddrStatus* const table = mcastMacAddrStatus().ptr();
   try {
     for (auto it = table->mcastMacAddrIteratorConst(); it; ++it) {
       Bridging::MacVlanPair const key = it.key();
       if (initialMcastMacAddrIteratorConst().isMemberOf(key)) continue;
-      MTRACE(1, "deleted %s from mcastMacAddrStatus", key.stringValue().c_str());
+      MTRACE(1, "deleted %s/%u from mcastMacAddrStatus", key.macAddr().stringValue().c_str(),
+             unsigned(key.vlanId().value()));
       table->mcastMacAddrDel(key);
     }
   } catch (Kimbo::CorruptionDetectedException const& e) {

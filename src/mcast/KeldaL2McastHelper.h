@@ -97,7 +97,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(VCOLL, allocatedMcastId, AllocatedMcastId, ::Qit::RbTreeMap, long long, ::KeldaL2::McastId)              \
   A(VCOLL_TRIGGER, recycledMcastId, RecycledMcastId, ::Qit::HashMap, long long, ::KeldaL2::McastId)          \
   A(QUEUE, recycledMcastIdQ, RecycledMcastIdQ, ::KeldaL2::McastId)                                           \
-  A(OPERATION, handleRecycledMcastId, HandleRecycledMcastId, long long)                                      \
+  A(NAMED_OP, handleRecycledMcastId, HandleRecycledMcastId, ("key"), long long)                              \
   A(VCOLL, switchModId, SwitchModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
   A(VCOLL, fabricModId, FabricModId, ::Qit::HashMap, ::KeldaCentral::ModId, bool)                            \
   A(OPERATION, recoverMcastGroupFromHwShadow, RecoverMcastGroupFromHwShadow)                                 \
@@ -112,9 +112,9 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(OPERATION, numMcIndicesInHwShadowPtr, NumMcIndicesInHwShadowPtr)                                         \
   A(OPERATION, numMcIndicesInHwShadow, NumMcIndicesInHwShadow)                                               \
   A(OPERATION, attachToL2mcIndexHwShadow, AttachToL2mcIndexHwShadow)                                         \
-  A(OPERATION, setL2mcIndexInHwShadow, SetL2mcIndexInHwShadow, ::KeldaL2::McastId)                           \
-  A(OPERATION, clearL2mcIndexInHwShadow, ClearL2mcIndexInHwShadow, ::KeldaL2::McastId)                       \
-  A(OPERATION, l2mcIndexIsInHwShadow, L2mcIndexIsInHwShadow, ::KeldaL2::McastId)                             \
+  A(NAMED_OP, setL2mcIndexInHwShadow, SetL2mcIndexInHwShadow, ("id"), ::KeldaL2::McastId)                    \
+  A(NAMED_OP, clearL2mcIndexInHwShadow, ClearL2mcIndexInHwShadow, ("id"), ::KeldaL2::McastId)                \
+  A(NAMED_OP, l2mcIndexIsInHwShadow, L2mcIndexIsInHwShadow, ("id"), ::KeldaL2::McastId)                      \
   A(NAMED_OP, correctL2mcParityError, CorrectL2mcParityError, ("tableId", "modId", "index", "shouldLog"),    \
     ::Qit::U32, ::KeldaCentral::ModId, long long, bool)                                                      \
   A(NAMED_OP, handleModule, HandleModule, ("modInfo", "cop", "inserted"), ::KeldaCentral::ModuleInfo,        \
@@ -155,12 +155,12 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
     ::Qit::Ptr<::KeldaL2::McastMacAddrPendingQueue>)                                                         \
   A(VCOLL, pendingMcastMacAddr, PendingMcastMacAddr, ::Qit::HashMap, ::Bridging::MacVlanPair,                \
     ::Qit::Ptr<::KeldaL2::McastMacAddr const>)                                                               \
-  A(OPERATION, programMcastMacAddrInHardware, ProgramMcastMacAddrInHardware, ::KeldaL2::McastId)             \
-  A(OPERATION, deletePendingMcastMacAddr, DeletePendingMcastMacAddr, ::Bridging::MacVlanPair)                \
+  A(NAMED_OP, programMcastMacAddrInHardware, ProgramMcastMacAddrInHardware, ("id"), ::KeldaL2::McastId)      \
+  A(NAMED_OP, deletePendingMcastMacAddr, DeletePendingMcastMacAddr, ("key"), ::Bridging::MacVlanPair)        \
   A(VSCALAR, mcastMacAddrStatus, McastMacAddrStatus, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus>)              \
   A(NAMED_OP, writeGroupToHardware, WriteGroupToHardware, ("group"),                                         \
     ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)                                                      \
-  A(OPERATION, destroyGroupInHardware, DestroyGroupInHardware, ::KeldaL2::McastId)                           \
+  A(NAMED_OP, destroyGroupInHardware, DestroyGroupInHardware, ("id"), ::KeldaL2::McastId)                    \
   A(NAMED_OP, updateMacTableEntry, UpdateMacTableEntry, ("entry"),                                           \
     ::Qit::Ptr<::Ozo::HardwareL2MulticastEntry>)                                                             \
   A(NAMED_OP, deleteMacTableEntry, DeleteMacTableEntry, ("entry"),                                           \
@@ -173,9 +173,10 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
     ::Qit::Ptr<::KeldaL2::McastIds const>)                                                                   \
   A(NAMED_OP, showMcastGroupEntry, ShowMcastGroupEntry, ("socket", "mcastId"), ::Qit::U32,                   \
     ::KeldaL2::McastId)                                                                                      \
-  A(OPERATION, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable, ::Qit::U32, bool, bool, ::Qit::U32) \
-  A(OPERATION, showHardwareMcastGroupEntry, ShowHardwareMcastGroupEntry, ::KeldaL2::McastId)                 \
-  A(OPERATION, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ::Qit::U32)                           \
+  A(NAMED_OP, showHardwareMcastGroupTable, ShowHardwareMcastGroupTable,                                      \
+    ("socket", "showDiff", "all", "mcIdx"), ::Qit::U32, bool, bool, ::Qit::U32)                              \
+  A(NAMED_OP, showHardwareMcastGroupEntry, ShowHardwareMcastGroupEntry, ("mcastId"), ::KeldaL2::McastId)     \
+  A(NAMED_OP, clearShadowMcastGroupTable, ClearShadowMcastGroupTable, ("socket"), ::Qit::U32)                \
   A(VSCALAR, mlagIntfBitmap, MlagIntfBitmap, ::OzoTypes::Bitmap)                                             \
   A(VSCALAR, mrouterIntfBitmap, MrouterIntfBitmap, ::OzoTypes::Bitmap)                                       \
   A(VSCALAR, vfiModMcIdToPortBitmapDir, VfiModMcIdToPortBitmapDir,                                           \
@@ -186,7 +187,7 @@ class KeldaL2McastHelper : public Ozo::MulticastHelper, public McastHelperSchanI
   A(VCOUNTER, totalNumSchanReadCmds, TotalNumSchanReadCmds, ::Qit::U32, 0)                                   \
   A(VCOUNTER, totalNumSchanClearCmds, TotalNumSchanClearCmds, ::Qit::U32, 0)                                 \
   A(VCOUNTER, totalNumSchanBulkReadCmds, TotalNumSchanBulkReadCmds, ::Qit::U32, 0)                           \
-  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)
+  A(NAMED_OP, showL2Status, ShowL2Status, ("socket", "detail"), ::Qit::U32, bool)
 // The generated counter and pointer accessors implement the engine's counter interface; they cannot carry
 // `override`.
 #if defined(__clang__)

@@ -100,8 +100,11 @@ void KeldaL2McastHelper::writeGroupToHardware(Qit::Ptr<HwGroup const> const& gro
   McastId const id(group->groupIndex());
   MTRACE(8, "writeGroupToHardware mcastId %lld bmp %s", id.value(),
          group->hardwareShadow().stringValue().c_str());
+  // Every group of these chips is made by their data factory; the record holds it as that object.
+  Qit::Ptr<HardwareL2McastBitmap const> const own(dynamic_cast<HardwareL2McastBitmap const*>(group.ptr()));
+  QIT_ASSERT_TEXT(own, "hwBitmap");
   Qit::Ptr<PendingMcastGroup> const pending = pendingMcastGroupIs(id);
-  pending->hwBitmapIs(group);
+  pending->hwBitmapIs(own);
   // Every module's operation is recorded before any is sent: a module whose write fails at once (its
   // coprocessor detached) may give the group up while it is sent, and the group must then still wait for
   // the modules after it; were it complete, their completions would find no pending group and their
@@ -500,6 +503,8 @@ void KeldaL2McastHelper::byNameSyncPendingGroupsToModule(KeldaCentral::ModId mod
 
 void KeldaL2McastHelper::byNameWriteGroupToHardware(Qit::Ptr<HwGroup const> const& group) {
   requirePointer(group, "group");
+  // A group these chips did not make (not a `HardwareL2McastBitmap`) is the type error naming it.
+  if (!dynamic_cast<HardwareL2McastBitmap const*>(group.ptr())) Qit::GenericIf::throwTypeException("group");
   writeGroupToHardware(group);
 }
 

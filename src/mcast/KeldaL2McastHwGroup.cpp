@@ -118,6 +118,13 @@ void HardwareL2MulticastEntry::deleteHwShadowedMacTableEntry(bool delInHw) {
 
 }  // namespace KeldaL2
 
-QIT_DEFINE_PLAIN_TYPE(KeldaL2::HardwareL2McastBitmap, "KeldaL2::HardwareL2McastBitmap", "Qit::PtrInterface")
+// Both plug-ins are registered under their short names as well as their full ones, on the forwarding
+// library's classes they extend: tools name them either way.
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::HardwareL2McastBitmap, "KeldaL2::HardwareL2McastBitmap",
+                      "Ozo::HardwareL2MulticastBitmap")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::HardwareL2McastBitmap, "HardwareL2McastBitmap",
+                      "Ozo::HardwareL2MulticastBitmap")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::HardwareL2MulticastEntry, "KeldaL2::HardwareL2MulticastEntry",
-                      "Qit::PtrInterface")
+                      "Ozo::HardwareL2MulticastEntry")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::HardwareL2MulticastEntry, "HardwareL2MulticastEntry",
+                      "Ozo::HardwareL2MulticastEntry")

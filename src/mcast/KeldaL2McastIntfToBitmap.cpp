@@ -77,5 +77,7 @@ OzoTypes::BitmapPosition IntfToBitmapPosition::intfToBitmapPosition(Nexo::IntfId
 
 }  // namespace KeldaL2
 
+// Registered under its short name as well as its full one: tools name it either way.
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::IntfToBitmapPosition, "KeldaL2::IntfToBitmapPosition",
                       "OzoTypes::IntfToBitmapPosition")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::IntfToBitmapPosition, "IntfToBitmapPosition", "OzoTypes::IntfToBitmapPosition")

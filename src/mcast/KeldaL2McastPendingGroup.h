@@ -18,6 +18,7 @@
 #include "Qit/Types.h"
 #include "Qit/Value.h"
 #include "mcast/KeldaL2McastChipProgrammer.h"
+#include "mcast/KeldaL2McastHwGroup.h"
 #include "mcast/KeldaL2McastTypes.h"
 
 namespace KeldaL2 {
@@ -42,7 +43,7 @@ class PendingMcastGroup : public Qit::PtrInterface {
  public:
 #define KELDAL2_PENDING_MCAST_GROUP_ATTRS(A)                                           \
   A(RO, mcastId, McastId, ::KeldaL2::McastId)                                          \
-  A(SCALAR, hwBitmap, HwBitmap, ::Qit::Ptr<::Ozo::HardwareL2MulticastBitmap const>)    \
+  A(SCALAR, hwBitmap, HwBitmap, ::Qit::Ptr<::KeldaL2::HardwareL2McastBitmap const>)    \
   A(COLL_V, pendingOperation, PendingOperation, ::Qit::HashMap, ::KeldaCentral::ModId, \
     ::KeldaL2::SchanMcastGroupPendingOperation, modId)
   QIT_DECLARE(PendingMcastGroup, Qit::PtrInterface, "KeldaL2::PendingMcastGroup",

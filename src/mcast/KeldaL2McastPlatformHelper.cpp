@@ -207,5 +207,8 @@ Qit::Ptr<Qit::GenericIf> MulticastPlatformHelper::reflectHandleVerify(Qit::Gener
 
 }  // namespace KeldaL2
 
+// Registered under its short name as well as its full one: tools name it either way.
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::MulticastPlatformHelper, "KeldaL2::MulticastPlatformHelper",
+                      "Ozo::MulticastPlatformHelper")
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MulticastPlatformHelper, "MulticastPlatformHelper",
                       "Ozo::MulticastPlatformHelper")

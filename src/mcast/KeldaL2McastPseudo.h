@@ -23,6 +23,7 @@
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Qit/Trigger.h"
 #include "Qit/Types.h"
@@ -59,19 +60,19 @@ Qit::Ptr<PseudoL2McInitializer> pseudoL2McInitializerFactory(Qit::Name const& na
 
 class PseudoMcastChipProgrammer : public McastChipProgrammer {
  public:
-#define KELDAL2_PSEUDO_MCAST_CHIP_PROGRAMMER_ATTRS(A)                            \
-  A(OPERATION, size, Size)                                                       \
-  A(OPERATION, bufU64, BufU64)                                                   \
-  A(COLL, pendingScBmp, PendingScBmp, ::Qit::HashMap, ::Qit::U32,                \
-    ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                               \
-  A(TRIGGER, opId, OpId, ::Qit::U64, 0)                                          \
-  A(OPERATION, handleOpId, HandleOpId)                                           \
-  A(SCALAR, mcastId, McastId, ::KeldaL2::McastId)                                \
-  A(SCALAR, scBmp, ScBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)         \
-  A(SCALAR, completed, Completed, bool, false)                                   \
-  A(OPERATION, isHwShadowEntryValid, IsHwShadowEntryValid, ::KeldaL2::McastId)   \
-  A(OPERATION, getShadowedUnitBitmap, GetShadowedUnitBitmap, ::KeldaL2::McastId) \
-  A(SCALAR, initialized, Initialized, bool, false)                               \
+#define KELDAL2_PSEUDO_MCAST_CHIP_PROGRAMMER_ATTRS(A)                                        \
+  A(OPERATION, size, Size)                                                                   \
+  A(OPERATION, bufU64, BufU64)                                                               \
+  A(COLL, pendingScBmp, PendingScBmp, ::Qit::HashMap, ::Qit::U32,                            \
+    ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                                           \
+  A(TRIGGER, opId, OpId, ::Qit::U64, 0)                                                      \
+  A(OPERATION, handleOpId, HandleOpId)                                                       \
+  A(SCALAR, mcastId, McastId, ::KeldaL2::McastId)                                            \
+  A(SCALAR, scBmp, ScBmp, ::Qit::Ptr<::KeldaL2::SingleChipBitmap const>)                     \
+  A(SCALAR, completed, Completed, bool, false)                                               \
+  A(NAMED_OP, isHwShadowEntryValid, IsHwShadowEntryValid, ("mcastId"), ::KeldaL2::McastId)   \
+  A(NAMED_OP, getShadowedUnitBitmap, GetShadowedUnitBitmap, ("mcastId"), ::KeldaL2::McastId) \
+  A(SCALAR, initialized, Initialized, bool, false)                                           \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(PseudoMcastChipProgrammer, McastChipProgrammer, "PseudoMcastChipProgrammer",
               KELDAL2_PSEUDO_MCAST_CHIP_PROGRAMMER_ATTRS)

@@ -35,6 +35,7 @@
 #include "Kest/TimerWheel.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Types.h"
@@ -70,10 +71,11 @@ class NonUnicastSchanSm : public KeldaCentral::SchanAccelSmBase, public Completi
   A(OPERATION, chipModel, ChipModel)                                                                      \
   A(OPERATION, modId, ModId)                                                                              \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                  \
-  A(OPERATION, processCmdBatchCompletion, ProcessCmdBatchCompletion, ::Qit::U64)                          \
+  A(NAMED_OP, processCmdBatchCompletion, ProcessCmdBatchCompletion, ("id"), ::Qit::U64)                   \
   A(OPERATION, handleRequestTimeout, HandleRequestTimeout)                                                \
   A(OPERATION, handleNonUcastSchanSmInit, HandleNonUcastSchanSmInit)                                      \
-  A(OPERATION, addProcessor, AddProcessor, ::Qit::String8, ::SchanAccel::Coprocessor)                     \
+  A(NAMED_OP, addProcessor, AddProcessor, ("name", "coprocessor"), ::Qit::String8,                        \
+    ::SchanAccel::Coprocessor)                                                                            \
   A(OPERATION, deleteProcessor, DeleteProcessor)                                                          \
   A(OPERATION, createCmdRingStatusSm, CreateCmdRingStatusSm)                                              \
   A(OPERATION, cmdRingSize, CmdRingSize)                                                                  \
@@ -149,11 +151,12 @@ class NonUnicastSchanSm::QitRequestClock : public Kest::TimerWheel::NotifieeCons
 
 class MulticastSchanSm : public NonUnicastSchanSm {
  public:
-#define KELDAL2_MULTICAST_SCHAN_SM_ATTRS(A)                                                              \
-  A(OPERATION, mcastChipProgrammer, McastChipProgrammer)                                                 \
-  A(OPERATION, mcastHelper, McastHelper)                                                                 \
-  A(OPERATION, addPendingOperation, AddPendingOperation, ::Qit::Ptr<::KeldaL2::SchanMulticastOperation>) \
-  A(OPERATION, getMulticastEgressSchanCmds, GetMulticastEgressSchanCmds,                                 \
+#define KELDAL2_MULTICAST_SCHAN_SM_ATTRS(A)                                     \
+  A(OPERATION, mcastChipProgrammer, McastChipProgrammer)                        \
+  A(OPERATION, mcastHelper, McastHelper)                                        \
+  A(NAMED_OP, addPendingOperation, AddPendingOperation, ("op"),                 \
+    ::Qit::Ptr<::KeldaL2::SchanMulticastOperation>)                             \
+  A(NAMED_OP, getMulticastEgressSchanCmds, GetMulticastEgressSchanCmds, ("op"), \
     ::Qit::Ptr<::KeldaL2::SchanMulticastOperation>)
   QIT_DECLARE(MulticastSchanSm, NonUnicastSchanSm, "KeldaL2::MulticastSchanSm",
               KELDAL2_MULTICAST_SCHAN_SM_ATTRS)

@@ -136,8 +136,8 @@ class MulticastHelperSm : public Qit::PtrInterface {
   A(NAMED_OP_KEYLESS, handleMrouterIntf, HandleMrouterIntf, ("intf"), ::Nexo::IntfId)                        \
   A(OPERATION, handleProgramUnknownMcastEntries, HandleProgramUnknownMcastEntries)                           \
   A(OPERATION, handleIgmpSnoopingEverEnabled, HandleIgmpSnoopingEverEnabled)                                 \
-  A(OPERATION, hasNotificationActiveIs, HasNotificationActiveIs, bool)                                       \
-  A(OPERATION, qitDoZombieReactors, QitDoZombieReactors, bool)
+  A(NAMED_OP, hasNotificationActiveIs, HasNotificationActiveIs, ("on"), bool)                                \
+  A(NAMED_OP, qitDoZombieReactors, QitDoZombieReactors, ("marked"), bool)
   QIT_DECLARE(MulticastHelperSm, Qit::PtrInterface, "KeldaL2::MulticastHelperSm",
               KELDAL2_MULTICAST_HELPER_SM_ATTRS)
 #undef KELDAL2_MULTICAST_HELPER_SM_ATTRS

@@ -2,6 +2,8 @@
 // calls compares them: each row an operation, one value per argument in order, and the result expected.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,18 @@ inline std::string callByName(Qit::Ptr<Qit::GenericIf> const& on, char const* op
   } catch (Qit::Exception const& e) {
     return e.what();
   }
+}
+
+// Checks that the by-name operation `op` names its parameters `params` (in order): no argument and a
+// mistyped first one (a double, which none of them takes) are the type error naming the first parameter,
+// and one argument more than `params` is the unexpected-argument error naming the operation.
+inline void expectRefusalsByName(Qit::Ptr<Qit::GenericIf> const& on, char const* op,
+                                 std::vector<char const*> const& params) {
+  std::string const first = std::string("type mismatch: ") + params.at(0);
+  EXPECT_EQ(callByName(on, op, {}), first) << op;
+  EXPECT_EQ(callByName(on, op, {Qit::genericIfValue(-1.5)}), first) << op;
+  std::vector<Qit::Ptr<Qit::GenericIf>> const tooMany(params.size() + 1, Qit::genericIfValue(-1.5));
+  EXPECT_EQ(callByName(on, op, tooMany), std::string("unexpected argument for ") + op) << op;
 }
 
 }  // namespace TestSupport

@@ -15,7 +15,9 @@
 #include "chip/KeldaL2L2McEntry.h"
 #include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastChipProgrammer.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
+#include "support/RingTraceCapture.h"
 
 namespace {
 
@@ -304,6 +306,42 @@ TEST_F(McastChipProgrammerTest, unsyncedGroupTextFormAndParseErrors) {
   };
   for (Case const& c : cases)
     EXPECT_EQ(rangeError([&] { Qit::strepToValue<UnsyncedGroup>(c.text); }), c.error) << c.text;
+}
+
+// The shadow operations name their parameters by name; the write's ring-buffer records carry the unit
+// bitmaps' words as numbers, whole on a ring that keeps 24 bytes of a string.
+TEST_F(McastChipProgrammerTest, operationsByNameNameTheirParametersAndTheRingKeepsTheBitmapWords) {
+  auto const p = attached(1);
+  auto const g = Qit::genericIf(p);
+  struct Row {
+    char const* op;
+    std::vector<char const*> params;
+  } const rows[] = {
+      {"writeL2mcEntryToHwShadow", {"mcastId", "scBmp", "completed"}},
+      {"readL2mcEntryFromHwShadow", {"mcastId"}},
+      {"invalidateL2mcEntryInHwShadow", {"mcastId"}},
+  };
+  for (Row const& r : rows) TestSupport::expectRefusalsByName(g, r.op, r.params);
+  EXPECT_EQ(TestSupport::callByName(g, "writeL2mcEntryToHwShadow",
+                                    {Qit::genericIfValue(McastId(9)), Qit::genericIfValue(ports({1}))}),
+            "type mismatch: completed");
+
+  TestSupport::RingTraceCapture ring;
+  std::vector<Qit::U32> every;
+  for (Qit::U32 i = 0; i < Kest::PerUnitBitmap::bits; ++i) every.push_back(i);
+  p->writeL2mcEntryToHwShadow(McastId(9), ports({4, 33}), false);
+  p->writeL2mcEntryToHwShadow(McastId(9), ports(every), true);
+  std::vector<std::string> const lines = ring.lines();
+  auto has = [&](std::string const& text) {
+    for (auto const& l : lines)
+      if (l == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("writeL2mcEntryToHwShadow mcastId 9 modId 1 ubmp 0-0-0-2-10 completed 0"));
+  EXPECT_TRUE(
+      has("writeL2mcEntryToHwShadow mcastId 9 modId 1 ubmp ffffffff-ffffffff-ffffffff-ffffffff-ffffffff "
+          "completed 1"));
+  EXPECT_TRUE(has("bmp: ffffffff-ffffffff-ffffffff-ffffffff-ffffffff l2mcShadowEntry: 0-0-0-2-10"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "mcast/KeldaL2McastSchanBatches.h"
 #include "mcast/KeldaL2McastSchanCmds.h"
 #include "mcast/KeldaL2McastSchanSm.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -520,6 +521,24 @@ TEST_F(McastEngine, tracesOfTheRoad) {
   }
   for (char const* f : {"KeldaL2NonUnicastSchanSm", "KeldaL2McastSchanCmds"})
     for (int level : {2, 8}) Qit::TraceHandle::levelIs(f, level, false);
+}
+
+// The engine's operations with arguments name them by name.
+TEST_F(McastEngine, operationsByNameNameTheirParameters) {
+  World w(2);
+  auto const g = Qit::genericIf(w.engine);
+  struct Row {
+    char const* op;
+    std::vector<char const*> params;
+  } const rows[] = {
+      {"processCmdBatchCompletion", {"id"}},
+      {"addProcessor", {"name", "coprocessor"}},
+      {"addPendingOperation", {"op"}},
+      {"getMulticastEgressSchanCmds", {"op"}},
+  };
+  for (Row const& r : rows) TestSupport::expectRefusalsByName(g, r.op, r.params);
+  EXPECT_EQ(TestSupport::callByName(g, "addProcessor", {Qit::genericIfValue(Qit::String8("p"))}),
+            "type mismatch: coprocessor");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Qit/QitType.h"
 #include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastPseudo.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -160,6 +161,14 @@ TEST_F(McastPseudo, simulatedProgrammerIsMadeByNameFromItsList) {
   } catch (Qit::UnknownArgException const& e) {
     EXPECT_EQ(e.message(), "unexpected argument for PseudoMcastChipProgrammer");
   }
+}
+
+TEST_F(McastPseudo, simulatedProgrammerReadsByNameNameTheGroup) {
+  MaxL2MulticastGroupsAllIs(1024);
+  auto const p = pseudoMcastChipProgrammerFactory(
+      module(1, 2), SchanAccel::Coprocessor("cop", 9, SchanAccel::Fapmask(1u)), 64);
+  for (char const* op : {"isHwShadowEntryValid", "getShadowedUnitBitmap"})
+    TestSupport::expectRefusalsByName(Qit::genericIf(p), op, {"mcastId"});
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST_F(Chips, moduleAndGroupOperationsAreReachedByName) {
             }),
             "");
   EXPECT_TRUE(helper->mcastGroupShadowCliRequest().empty());
-  EXPECT_EQ(call("showHardwareMcastGroupEntry", {}), "type mismatch: showHardwareMcastGroupEntry");
+  EXPECT_EQ(call("showHardwareMcastGroupEntry", {}), "type mismatch: mcastId");
 
   // A module removed by name loses its programmer; its leftovers go with doModuleCleanup.
   EXPECT_EQ(call("handleModule", {v(modules[1].info), v(modules[1].cop), v(false)}), "ok");

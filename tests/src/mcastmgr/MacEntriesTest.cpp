@@ -4,9 +4,14 @@
 // after a warm restart, which deletes only stale keys and stops cleanly on a corrupt table; the MLAG bitmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "McastMgrWorld.h"
 #include "Quill/QuillMap.h"
 #include "support/ExpectAssert.h"
+#include "support/RingTraceCapture.h"
 
 namespace mcastmgr {
 namespace {
@@ -144,4 +149,17 @@ TEST_F(MacEntries, mlagPortsAddAndRemoveOnlyOnChange) {
 }
 
 }  // namespace
+// The reconciliation's ring-buffer records carry the MAC address and the VLAN id as two values, whole on a
+// ring that keeps 24 bytes of a string.
+TEST_F(MacEntries, reconciliationRingRecordsCarryTheMacAndTheVlanApart) {
+  for (std::uint64_t n : {1, 2}) table->mcastMacAddrIs(McastMacAddrInfo(macKey(n), 100, 0));
+  helper->startingMcastEntryIs(entry(10, macKey(2), nullptr));
+  TestSupport::RingTraceCapture ring;
+  helper->reconcileMcastEntries();
+  std::vector<std::string> const lines = ring.lines();
+  for (std::string const& want : {"added " + macKey(2).stringValue() + " to initialMcastMacAddr",
+                                  "deleted " + macKey(1).stringValue() + " from mcastMacAddrStatus"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+}
+
 }  // namespace mcastmgr

@@ -18,6 +18,7 @@
 #include "Qit/Trace.h"
 #include "common/KeldaL2Helper.h"
 #include "mcast/KeldaL2McastHelper.h"
+#include "mcast/KeldaL2McastHwGroup.h"
 #include "mcast/KeldaL2McastPseudoHelper.h"
 
 namespace mcastmgr {
@@ -39,10 +40,10 @@ class TestMapper : public OzoTypes::IntfToBitmapPosition {
 
 // The chip family's hardware group, as far as the group manager is concerned: it takes its id from the pool
 // and gives it back when it dies.
-class TestGroup : public Ozo::HardwareL2MulticastBitmap {
+class TestGroup : public KeldaL2::HardwareL2McastBitmap {
  public:
   TestGroup(OzoTypes::Bitmap const& b, KeldaL2McastHelper* helper)
-      : HardwareL2MulticastBitmap(b), helper_(helper) {}
+      : HardwareL2McastBitmap(b, helper), helper_(helper) {}
   void createL2MulticastEntry() override { groupIndexIs(helper_->takeMcastId(bitmap())); }
   void writeGroupsToHardware(std::uint32_t) override {}
   void prepareToDie() override {
