@@ -115,6 +115,12 @@ class ProgramCmdRingParam : public Qit::Value {
 // reaches only an attached chip: what a detached chip missed is written when it attaches again
 // (SchanAccelSm::handleAttachedCoprocessor).
 class CmdRingStatusSm : public KeldaCentral::CmdRingStatusSmBase {
+  // By name: `schanAccelSm` and the completion handlers, with their declared argument names.
+  KELDA_SCHAN_REFLECT(KeldaCentral::CmdRingStatusSmBase, "KeldaL2::CmdRingStatusSm", "schanAccelSm",
+                      "cmdRingStatusResponse", "handleCmdRingMultiChipStatusResponse",
+                      "handleCmdRingSingleChipStatusResponse", "handleCmdRingBulkStatusResponse",
+                      "updateCmdRingStats")
+
  public:
   static Qit::Ptr<CmdRingStatusSm> CmdRingStatusSmIs(Qit::Ptr<SchanAccel::CmdRingConfig> const& config,
                                                      Qit::Ptr<SchanAccel::CmdRingStatus> const& status,

@@ -739,8 +739,8 @@ void CmdRingStatusSm::updateCmdRingStats(KeldaCentral::CmdsType cmdsType,
 
 }  // namespace KeldaL2
 
-QIT_DEFINE_TYPE(KeldaL2::SchanAccelSm, "KeldaL2::SchanAccelSm")
-QIT_DEFINE_TYPE(KeldaL2::CmdRingStatusSm, "KeldaL2::CmdRingStatusSm")
+QIT_DEFINE_TYPE_OF(KeldaL2::SchanAccelSm, "KeldaL2::SchanAccelSm", "KeldaCentral::SchanAccelSmBaseBcast")
+QIT_DEFINE_TYPE_OF(KeldaL2::CmdRingStatusSm, "KeldaL2::CmdRingStatusSm", "KeldaCentral::CmdRingStatusSmBase")
 Qit::Ptr<Qit::Entity> KeldaL2::SchanAccelSm::_Type::newEntity(Qit::Name const& name, Qit::Dir* dir) const {
   return QitType::newEntity(name, dir);
 }

@@ -17,9 +17,16 @@ T argAs(std::vector<GenericIf const*> const& args, std::size_t i, char const* pa
   }
 }
 
+// An object argument: an interface bound to a T, or a held counted pointer to one; anything else (a value
+// of another type too) is the type error naming the parameter.
 template <class T>
 Qit::Ptr<T> tableArg(std::vector<GenericIf const*> const& args, std::size_t i, char const* param) {
-  Qit::Ptr<T> t = Reflect::objectOf<T>(args[i], param);
+  Qit::Ptr<T> t;
+  try {
+    t = Reflect::objectOf<T>(args[i], param);
+  } catch (Qit::TypeException const&) {
+    GenericIf::throwTypeException(param);
+  }
   if (!t) GenericIf::throwTypeException(param);
   return t;
 }
@@ -56,34 +63,36 @@ Qit::Ptr<GenericIf> SchanAccelSm::qitReflectOp(GenericIf::AttributeOp const& op,
     case 4: {
       auto const a = callArgs("bulkDownload", op, i, v, {"moduleId", "tbl"});
       notConst(c);
-      bulkDownload(argAs<std::uint32_t>(a, 0, "moduleId"), tableArg<KeldaCentral::HwTableBase>(a, 1, "tbl"));
+      // Each argument read in order, so that the first mistyped one is the one named.
+      std::uint32_t const moduleId = argAs<std::uint32_t>(a, 0, "moduleId");
+      bulkDownload(moduleId, tableArg<KeldaCentral::HwTableBase>(a, 1, "tbl"));
       return nullptr;
     }
     case 5: {
       auto const a =
           callArgs("cmdForTableMultiChip", op, i, v, {"mask", "tbl", "entryId", "cmdsType", "traceLvl"});
       notConst(c);
-      return targetIf(cmdForTableMultiChip(SchanAccel::Fapmask(argAs<std::uint64_t>(a, 0, "mask")),
-                                           tableArg<KeldaCentral::HwTableBaseMultiChip>(a, 1, "tbl"),
-                                           argAs<std::uint32_t>(a, 2, "entryId"),
-                                           KeldaCentral::CmdsType(argAs<std::uint32_t>(a, 3, "cmdsType")),
-                                           argAs<std::uint32_t>(a, 4, "traceLvl")),
-                      c);
+      SchanAccel::Fapmask const mask(argAs<std::uint64_t>(a, 0, "mask"));
+      auto const tbl = tableArg<KeldaCentral::HwTableBaseMultiChip>(a, 1, "tbl");
+      std::uint32_t const entryId = argAs<std::uint32_t>(a, 2, "entryId");
+      auto const cmdsType = KeldaCentral::CmdsType(argAs<std::uint32_t>(a, 3, "cmdsType"));
+      std::uint32_t const traceLvl = argAs<std::uint32_t>(a, 4, "traceLvl");
+      return targetIf(cmdForTableMultiChip(mask, tbl, entryId, cmdsType, traceLvl), c);
     }
     case 6: {
       auto const a = callArgs("cmdForTableSingleChip", op, i, v, {"tbl", "entryId", "cmdsType", "traceLvl"});
       notConst(c);
-      return targetIf(cmdForTableSingleChip(tableArg<KeldaCentral::HwTableBaseSingleChip>(a, 0, "tbl"),
-                                            argAs<std::uint32_t>(a, 1, "entryId"),
-                                            KeldaCentral::CmdsType(argAs<std::uint32_t>(a, 2, "cmdsType")),
-                                            argAs<std::uint32_t>(a, 3, "traceLvl")),
-                      c);
+      auto const tbl = tableArg<KeldaCentral::HwTableBaseSingleChip>(a, 0, "tbl");
+      std::uint32_t const entryId = argAs<std::uint32_t>(a, 1, "entryId");
+      auto const cmdsType = KeldaCentral::CmdsType(argAs<std::uint32_t>(a, 2, "cmdsType"));
+      std::uint32_t const traceLvl = argAs<std::uint32_t>(a, 3, "traceLvl");
+      return targetIf(cmdForTableSingleChip(tbl, entryId, cmdsType, traceLvl), c);
     }
     case 7: {
       auto const a = callArgs("programSingleChipTable", op, i, v, {"tbl", "entryId"});
       notConst(c);
-      programSingleChipTable(tableArg<KeldaCentral::HwTableBaseSingleChip>(a, 0, "tbl"),
-                             argAs<std::uint32_t>(a, 1, "entryId"));
+      auto const tbl = tableArg<KeldaCentral::HwTableBaseSingleChip>(a, 0, "tbl");
+      programSingleChipTable(tbl, argAs<std::uint32_t>(a, 1, "entryId"));
       return nullptr;
     }
     case 8: {
@@ -145,6 +154,55 @@ Qit::Ptr<GenericIf> SchanAccelSm::qitReflectOp(GenericIf::AttributeOp const& op,
       return nullptr;
     default:
       return parentOp<KeldaCentral::SchanAccelSmBaseBcast>(this, op, i, v, c);
+  }
+}
+
+Qit::Ptr<GenericIf> CmdRingStatusSm::qitReflectOp(GenericIf::AttributeOp const& op, GenericIf const* i,
+                                                  GenericIf const* v, bool c) {
+  using namespace Reflect;
+  auto batch = [](std::vector<GenericIf const*> const& a) {
+    return tableArg<SchanAccel::SchanCmds>(a, 0, "cmds");
+  };
+  switch (op.id - qitReflectFirst) {
+    case 0:  // schanAccelSm
+      noIndex("schanAccelSm", i);
+      if (op.op != GenericIf::AttributeOp::read)
+        GenericIf::throwOpNotSupportedException("schanAccelSm", op.op, false);
+      return schanAccelSm_ ? Qit::genericIf(Qit::Ptr<SchanAccelSm>(schanAccelSm_), c) : nullptr;
+    case 1: {
+      auto const a = callArgs("cmdRingStatusResponse", op, i, v, {"cmds"});
+      notConst(c);
+      cmdRingStatusResponse(batch(a));
+      return nullptr;
+    }
+    case 2: {
+      auto const a = callArgs("handleCmdRingMultiChipStatusResponse", op, i, v, {"cmds"});
+      notConst(c);
+      handleCmdRingMultiChipStatusResponse(batch(a));
+      return nullptr;
+    }
+    case 3: {
+      auto const a = callArgs("handleCmdRingSingleChipStatusResponse", op, i, v, {"cmds"});
+      notConst(c);
+      return Qit::genericIfValue(handleCmdRingSingleChipStatusResponse(batch(a)), c);
+    }
+    case 4: {
+      auto const a = callArgs("handleCmdRingBulkStatusResponse", op, i, v, {"cmds"});
+      notConst(c);
+      handleCmdRingBulkStatusResponse(batch(a));
+      return nullptr;
+    }
+    case 5: {
+      auto const a = callArgs("updateCmdRingStats", op, i, v, {"cmdsType", "result"});
+      notConst(c);
+      // Read in order, so that the first mistyped argument is the one named.
+      auto const cmdsType = KeldaCentral::CmdsType(argAs<std::uint32_t>(a, 0, "cmdsType"));
+      auto const result = argAs<KeldaCentral::EntryHdrResultType>(a, 1, "result");
+      updateCmdRingStats(cmdsType, result);
+      return nullptr;
+    }
+    default:
+      return parentOp<KeldaCentral::CmdRingStatusSmBase>(this, op, i, v, c);
   }
 }
 

@@ -26,14 +26,16 @@ inline std::string callByName(Qit::Ptr<Qit::GenericIf> const& on, char const* op
   }
 }
 
-// Checks that the by-name operation `op` names its parameters `params` (in order): no argument and a
-// mistyped first one (a double, which none of them takes) are the type error naming the first parameter,
-// and one argument more than `params` is the unexpected-argument error naming the operation.
+// Checks that the by-name operation `op` names its parameters `params` (in order): no argument, and as
+// many arguments as it takes all mistyped (doubles, which none of them takes), are the type error naming
+// the first parameter; one argument more than `params` is the unexpected-argument error naming the
+// operation.
 inline void expectRefusalsByName(Qit::Ptr<Qit::GenericIf> const& on, char const* op,
                                  std::vector<char const*> const& params) {
   std::string const first = std::string("type mismatch: ") + params.at(0);
   EXPECT_EQ(callByName(on, op, {}), first) << op;
-  EXPECT_EQ(callByName(on, op, {Qit::genericIfValue(-1.5)}), first) << op;
+  std::vector<Qit::Ptr<Qit::GenericIf>> const mistyped(params.size(), Qit::genericIfValue(-1.5));
+  EXPECT_EQ(callByName(on, op, mistyped), first) << op;
   std::vector<Qit::Ptr<Qit::GenericIf>> const tooMany(params.size() + 1, Qit::genericIfValue(-1.5));
   EXPECT_EQ(callByName(on, op, tooMany), std::string("unexpected argument for ") + op) << op;
 }

@@ -134,4 +134,62 @@ TEST(CmdRingCommandsByName, theBufferOperationsNameTheirBuffer) {
   }
 }
 
+// The status machine is reached by name: its accelerator, and its completion handlers with their named
+// arguments; a count given by name is counted as a compiled call counts it.
+TEST(CmdRingStatusSmByName, theHandlersNameTheirArguments) {
+  CmdRingTest::World w(2, 1);
+  w.chip(0);
+  w.insert(0, 0);
+  w.run();
+  Qit::Ptr<KeldaL2::CmdRingStatusSm> const sm(
+      dynamic_cast<KeldaL2::CmdRingStatusSm*>(w.accel().cmdRingStatusSm().ptr()));
+  ASSERT_TRUE(sm);
+  auto const g = Qit::genericIf(sm);
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::CmdRingStatusSm")->baseName(), "KeldaCentral::CmdRingStatusSmBase");
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::SchanAccelSm")->baseName(), "KeldaCentral::SchanAccelSmBaseBcast");
+  EXPECT_EQ(
+      g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("schanAccelSm"), 0), nullptr, nullptr)->obj(),
+      &w.accel());
+  std::vector<Row> const rows = {
+      {"cmdRingStatusResponse", {"cmds"}, {}},
+      {"handleCmdRingMultiChipStatusResponse", {"cmds"}, {}},
+      {"handleCmdRingSingleChipStatusResponse", {"cmds"}, {}},
+      {"handleCmdRingBulkStatusResponse", {"cmds"}, {}},
+      {"updateCmdRingStats", {"cmdsType", "result"}, u32(1)},
+  };
+  for (Row const& r : rows) expectNamed(g, r);
+  auto const stats = w.mgr->perCmdsStats(KeldaCentral::cmdsTypeVfi);
+  auto const before = stats->success() + stats->retry() + stats->ignore();
+  EXPECT_EQ(TestSupport::callByName(g, "updateCmdRingStats",
+                                    {Qit::genericIfValue(Qit::U32(KeldaCentral::cmdsTypeVfi)),
+                                     Qit::genericIfValue(KeldaCentral::EntryHdrResultType(0))}),
+            "done");
+  auto const byName = stats->success() + stats->retry() + stats->ignore() - before;
+  sm->updateCmdRingStats(KeldaCentral::cmdsTypeVfi, 0);
+  EXPECT_EQ(stats->success() + stats->retry() + stats->ignore() - before, 2 * byName);
+  EXPECT_EQ(byName, 1u);
+}
+
+// The accelerator's operations with arguments name them, the first mistyped one in order.
+TEST(CmdRingAccelByName, theWritePathsNameTheirArguments) {
+  CmdRingTest::World w(2, 1);
+  auto const g = Qit::genericIf(Qit::Ptr<KeldaL2::SchanAccelSm>(&w.accel()));
+  std::vector<Row> const rows = {
+      {"handleAttachedCoprocessor", {"copName"}, {}},
+      {"bulkDownload", {"moduleId", "tbl"}, u32(1)},
+      {"cmdForTableMultiChip", {"mask", "tbl", "entryId", "cmdsType", "traceLvl"}, {}},
+      {"cmdForTableSingleChip", {"tbl", "entryId", "cmdsType", "traceLvl"}, {}},
+      {"programSingleChipTable", {"tbl", "entryId"}, {}},
+      {"programReg32", {"param"}, {}},
+      {"programVfi", {"entryId"}, {}},
+      {"programEgrVfi", {"entryId"}, {}},
+      {"programSourceVp", {"entryId"}, {}},
+      {"programVlanXlate", {"moduleId", "entryId", "cmdsType"}, u32(2)},
+      {"programEgrVlanXlate", {"moduleId", "entryId", "cmdsType"}, u32(2)},
+      {"programIvtap", {"entryId"}, {}},
+      {"programEvtap", {"entryId"}, {}},
+  };
+  for (Row const& r : rows) expectNamed(g, r);
+}
+
 }  // namespace
