@@ -67,6 +67,7 @@ class SchanAccelSm;
 class L2CmdRingCmdsStats : public Qit::PtrInterface {
  public:
 #define KELDAL2_CMD_RING_CMDS_STATS_ATTRS(A) \
+  A(RO, name, Name, Qit::Name)               \
   A(SCALAR, bulk, Bulk, bool, false)         \
   A(SCALAR, success, Success, Qit::U64, 0)   \
   A(SCALAR, retry, Retry, Qit::U64, 0)       \
@@ -74,12 +75,8 @@ class L2CmdRingCmdsStats : public Qit::PtrInterface {
   QIT_DECLARE(L2CmdRingCmdsStats, Qit::PtrInterface, "KeldaL2::L2CmdRingCmdsStats",
               KELDAL2_CMD_RING_CMDS_STATS_ATTRS)
 #undef KELDAL2_CMD_RING_CMDS_STATS_ATTRS
-  explicit L2CmdRingCmdsStats(Qit::Name name) : name_(std::move(name)) {}
-  Qit::Name const& name() const { return name_; }
+  explicit L2CmdRingCmdsStats(Qit::Name const& name) { nameIs(name); }
   QIT_PLAIN_TYPE_RECORD()
-
- private:
-  Qit::Name const name_;
 };
 
 Qit::Ptr<L2CmdRingCmdsStats> l2CmdRingCmdsStatsFactory(Qit::Name const& name);

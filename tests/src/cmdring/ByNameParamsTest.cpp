@@ -192,4 +192,21 @@ TEST(CmdRingAccelByName, theWritePathsNameTheirArguments) {
   for (Row const& r : rows) expectNamed(g, r);
 }
 
+// A statistics record by name: its name is read and refused a set; the counters and `bulk` are set.
+TEST(CmdRingCmdsStatsByName, theNameIsReadOnlyAndTheCountsAreSet) {
+  using Op = Qit::GenericIf::AttributeOp;
+  auto const stats = KeldaL2::l2CmdRingCmdsStatsFactory(Qit::Name("Vfi"));
+  auto const g = Qit::genericIf(stats);
+  auto const name = g->attributeId("name");
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(g->attributeOp(Op(name, Op::read), nullptr, nullptr)->valueAs<Qit::Name>(), Qit::Name("Vfi"));
+  EXPECT_THROW(g->attributeOp(Op(name, Op::set), nullptr, Qit::genericIfValue(Qit::Name("x"))),
+               Qit::Exception);
+  EXPECT_EQ(stats->name(), Qit::Name("Vfi"));
+  g->attributeOp(Op(g->attributeId("success"), Op::set), nullptr, Qit::genericIfValue(Qit::U64(5)));
+  g->attributeOp(Op(g->attributeId("bulk"), Op::set), nullptr, Qit::genericIfValue(true));
+  EXPECT_EQ(stats->success(), 5u);
+  EXPECT_TRUE(stats->bulk());
+}
+
 }  // namespace
