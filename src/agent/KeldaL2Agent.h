@@ -38,6 +38,7 @@
 #include "Ozo/StormControlDropSm.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/FlowL2McastStatus.h"
@@ -92,7 +93,7 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   A(RO, flowdexL2McastHelperSm, FlowdexL2McastHelperSm, ::Qit::Ptr<::KeldaL2::FlowdexL2McastHelperSm>)     \
   A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                \
   A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                       \
-  A(OPERATION, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ::Qit::String8)
+  A(NAMED_OP, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ("reason"), ::Qit::String8)
   QIT_DECLARE(KeldaL2Agent, KeldaCentral::FeatureAgentBase, "KeldaL2::KeldaL2Agent", KELDA_L2_AGENT_ATTRS)
 #undef KELDA_L2_AGENT_ATTRS
   QIT_TYPE_RECORD()

@@ -30,6 +30,7 @@
 
 #include "KeldaCentral/ModId.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "common/KeldaL2L2StagingStatus.h"
@@ -51,9 +52,9 @@ class L2StagingSm : public Qit::PtrInterface {
   A(SCALAR, l2StagingStatus, L2StagingStatus, ::Qit::Ptr<::KeldaL2::L2StagingStatus>)                        \
   A(SCALAR, initialized, Initialized, bool, false)                                                           \
   A(OPERATION, handleInitialized, HandleInitialized)                                                         \
-  A(OPERATION, handleL2xStagedModId, HandleL2xStagedModId, ::KeldaCentral::ModId)                            \
-  A(OPERATION, handleL2mcStagedModId, HandleL2mcStagedModId, ::KeldaCentral::ModId)                          \
-  A(OPERATION, handleRecoveredMcastMacAddr, HandleRecoveredMcastMacAddr, ::Bridging::MacVlanPair)            \
+  A(NAMED_OP, handleL2xStagedModId, HandleL2xStagedModId, ("modId"), ::KeldaCentral::ModId)                  \
+  A(NAMED_OP, handleL2mcStagedModId, HandleL2mcStagedModId, ("modId"), ::KeldaCentral::ModId)                \
+  A(NAMED_OP, handleRecoveredMcastMacAddr, HandleRecoveredMcastMacAddr, ("key"), ::Bridging::MacVlanPair)    \
   A(OPERATION, handleL2xAllPreInitModulesRcvd, HandleL2xAllPreInitModulesRcvd)                               \
   A(OPERATION, handleL2xAllDepStagesComplete, HandleL2xAllDepStagesComplete)                                 \
   A(OPERATION, handleL2xStagingComplete, HandleL2xStagingComplete)                                           \

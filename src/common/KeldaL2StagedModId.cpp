@@ -4,3 +4,5 @@
 
 QIT_DEFINE_VALUE_TYPE(KeldaL2::StagedModId, "KeldaL2::StagedModId", "")
 QIT_DEFINE_ENUM_TYPE(KeldaL2::StagedModId::Stage, "KeldaL2::StagedModId::Stage", "")
+// The stage is registered under its short name as well: tools name it either way.
+QIT_DEFINE_ENUM_TYPE(KeldaL2::StagedModId::Stage, "Stage", "")

@@ -46,3 +46,16 @@ Qit::String8 KeldaL2::KeldaPortStatusDir::attributeString(Qit::AttributeId id) c
   return Qit::Entity::attributeString(id);
 }
 QIT_DEFINE_NEW_ENTITY(KeldaL2::KeldaPortStatusDir)
+
+// Both types are registered under their short names as well (tools name them either way): records of the
+// types' own kind, so that an entity made by the short name is made as by the full one.
+namespace {
+[[maybe_unused]] Qit::QitType const& keldaPortStatusShortName = *new KeldaL2::KeldaPortStatus::_Type(
+    "KeldaPortStatus", "OzoTypes::OzoPortStatus", Qit::Reflect::memberListerOf<KeldaL2::KeldaPortStatus>(),
+    Qit::Reflect::listConstructorOf<KeldaL2::KeldaPortStatus>());
+[[maybe_unused]] Qit::QitType const& keldaPortStatusDirShortName = *new KeldaL2::KeldaPortStatusDir::_Type(
+    "KeldaPortStatusDir", "Qit::Entity", Qit::Reflect::memberListerOf<KeldaL2::KeldaPortStatusDir>(),
+    Qit::Reflect::listConstructorOf<KeldaL2::KeldaPortStatusDir>());
+}  // namespace
+QIT_TYPE_SECTION_NAME("KeldaPortStatus")
+QIT_TYPE_SECTION_NAME("KeldaPortStatusDir")

@@ -107,3 +107,5 @@ MacEntry MacEntry::qitConstruct(Qit::GenericIf::List const& args) {
 }  // namespace KeldaL2
 
 QIT_DEFINE_VALUE_TYPE(KeldaL2::MacEntry, "KeldaL2::MacEntry", "")
+// Registered under its short name as well: tools name it either way.
+QIT_DEFINE_VALUE_TYPE(KeldaL2::MacEntry, "MacEntry", "")

@@ -535,7 +535,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, maxSwitchChips, MaxSwitchChips, ::Qit::U32, 0)                                                  \
   A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
   A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
-  A(OPERATION, updateModOffset, UpdateModOffset, ::Qit::U16, bool, bool)                                    \
+  A(NAMED_OP, updateModOffset, UpdateModOffset, ("moduleId", "inserted", "fabric"), ::Qit::U16, bool, bool) \
   A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                        \
   A(HSCALAR, modulesComplete, ModulesComplete)                                                              \
   A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
@@ -550,7 +550,7 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, ignoreFabricChip, IgnoreFabricChip, bool, false)                                                \
   A(PROPERTY, chipInfo, ChipInfo, ::KeldaCentral::ChipInfo)                                                 \
   A(OPERATION, fapType, FapType)                                                                            \
-  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)                                                \
+  A(NAMED_OP, showL2Status, ShowL2Status, ("socket", "detail"), ::Qit::U32, bool)                           \
   A(OPERATION, doUnicastAgentCleanup, DoUnicastAgentCleanup)
 // The generated setters of the seven VSCALAR inputs override the sub-agent face's; the device cannot mark
 // them `override`.

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingFdbStatusSm.h"
 
@@ -20,10 +21,10 @@ namespace KeldaL2 {
 
 class WriterFdbStatusSm : public Bridging::WriterFdbStatusSm {
  public:
-#define KELDA_L2_WRITER_FDB_STATUS_SM_ATTRS(A)                         \
-  A(OPERATION, handleInitialized, HandleInitialized)                   \
-  A(OPERATION, hasNotificationActiveIs, HasNotificationActiveIs, bool) \
-  A(OPERATION, qitDoZombieReactors, QitDoZombieReactors, bool)
+#define KELDA_L2_WRITER_FDB_STATUS_SM_ATTRS(A)                                    \
+  A(OPERATION, handleInitialized, HandleInitialized)                              \
+  A(NAMED_OP, hasNotificationActiveIs, HasNotificationActiveIs, ("active"), bool) \
+  A(NAMED_OP, qitDoZombieReactors, QitDoZombieReactors, ("on"), bool)
   QIT_DECLARE(WriterFdbStatusSm, Bridging::WriterFdbStatusSm, "KeldaL2::WriterFdbStatusSm",
               KELDA_L2_WRITER_FDB_STATUS_SM_ATTRS)
 #undef KELDA_L2_WRITER_FDB_STATUS_SM_ATTRS

@@ -27,6 +27,7 @@
 #include "KeldaCentral/SystemStatus.h"
 #include "Ozo/OzoEvent.h"
 #include "Ozo/OzoMacTable.h"
+#include "Qit/NamedOperation.h"
 #include "Records/BridgingConfig.h"
 #include "Records/KeldaL2Mcast.h"
 #include "Records/Mlag.h"
@@ -48,14 +49,76 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
   // The answer of `addHost` when an input is not ready yet (the forwarding library tries again).
   static constexpr std::uint32_t tableAddNotReady = 4;
 
-#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                                       \
-  A(OPERATION, doRemoveHost, DoRemoveHost, ::Bridging::MacVlanPair, ::Bridging::EntryType) \
-  A(OPERATION, handleModuleDeletion, HandleModuleDeletion, ::Qit::U64)                     \
-  A(OPERATION, handleLearningEvent, HandleLearningEvent, ::KeldaL2::MacEvent)              \
-  A(OPERATION, intfExist, IntfExist, ::Nexo::IntfId)                                       \
-  A(OPERATION, keldaMacAddrCleanupCmdIs, KeldaMacAddrCleanupCmdIs, ::Bridging::MacVlanPair, ::Nexo::IntfId)
+// The forwarding library's hooks, reachable by name as well; those whose arguments have no names stay
+// positional.
+#define KELDAL2_MAC_ADDR_SM_HOOKS(A)                                                                         \
+  A(OPERATION, hwInit, HwInit)                                                                               \
+  A(NAMED_OP, addHost, AddHost, ("key", "intf", "tunnelId", "movedToLocal", "entryType"),                    \
+    ::Bridging::MacVlanPair, ::Nexo::IntfId, ::Qit::U16, bool, ::Bridging::EntryType)                        \
+  A(OPERATION, addLearntLocalAndRemoveRemoteHost, AddLearntLocalAndRemoveRemoteHost,                         \
+    ::Bridging::MacVlanPair, ::Nexo::IntfId, ::Bridging::EntryType)                                          \
+  A(NAMED_OP, removeHost, RemoveHost, ("key", "entryType"), ::Bridging::MacVlanPair, ::Bridging::EntryType)  \
+  A(NAMED_OP, addRemoteHost, AddRemoteHost,                                                                  \
+    ("key", "intf", "nextHopId", "tunnelId", "movedToRemote", "entrytype", "isUpdate"),                      \
+    ::Bridging::MacVlanPair, ::Nexo::IntfId, ::Qit::U32, ::Qit::U16, bool, ::Bridging::EntryType, bool)      \
+  A(OPERATION, handleLinkStateAtInit, HandleLinkStateAtInit)                                                 \
+  A(NAMED_OP, flushVlanPort, FlushVlanPort, ("vlan", "intf"), ::Qit::I32, ::Nexo::IntfId)                    \
+  A(NAMED_OP, flushVlan, FlushVlan, ("vlan"), ::Qit::U16)                                                    \
+  A(NAMED_OP, flushVlanLag, FlushVlanLag, ("vlan", "lagIntf"), ::Qit::I32, ::Nexo::IntfId)                   \
+  A(OPERATION, flushAll, FlushAll)                                                                           \
+  A(NAMED_OP, removeLag, RemoveLag, ("lag"), ::Nexo::IntfId)                                                 \
+  A(NAMED_OP, configureAgingTime, ConfigureAgingTime, ("agingTime"), int)                                    \
+  A(NAMED_OP, enableLearning, EnableLearning, ("intf", "enable"), ::Nexo::IntfId, bool)                      \
+  A(OPERATION, enableLearningOnVlan, EnableLearningOnVlan, ::Bridging::VlanId, bool)                         \
+  A(OPERATION, handleVlanDelete, HandleVlanDelete, ::Bridging::VlanId)                                       \
+  A(OPERATION, showL2TableAll, ShowL2TableAll, ::Qit::U32)                                                   \
+  A(OPERATION, handleVerify, HandleVerify)                                                                   \
+  A(OPERATION, verifyLearning, VerifyLearning, ::Nexo::IntfId, bool)                                         \
+  A(OPERATION, verifyLearningOnVlan, VerifyLearningOnVlan, ::Bridging::VlanId, bool)                         \
+  A(NAMED_OP, verifyRemoteHost, VerifyRemoteHost, ("key", "nextHopId"), ::Bridging::MacVlanPair, ::Qit::U32) \
+  A(NAMED_OP, verifyNumRemoteHost, VerifyNumRemoteHost, ("numRemoteHost"), ::Qit::U16)                       \
+  A(NAMED_OP, handleParityEvent, HandleParityEvent, ("key"), ::Ozo::ParityEvent::Key)                        \
+  A(OPERATION, getMaxRemoteMacs, GetMaxRemoteMacs)                                                           \
+  A(OPERATION, returnAssertIs, ReturnAssertIs, ::OzoTypes::TableAddStatus)
+#define KELDAL2_MAC_ADDR_SM_ATTRS(A)                                                                        \
+  A(INPUT, miscConfig, MiscConfig)                                                                          \
+  A(INPUT, bridgingConfig, BridgingConfig)                                                                  \
+  A(NAMED_OP, addMcastHost, AddMcastHost, ("key", "mcId", "classId"), ::Bridging::MacVlanPair, ::Qit::I64,  \
+    ::Qit::U32)                                                                                             \
+  A(NAMED_OP, doRemoveHost, DoRemoveHost, ("key", "entryType"), ::Bridging::MacVlanPair,                    \
+    ::Bridging::EntryType)                                                                                  \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo", "cop", "inserted"), ::KeldaCentral::ModuleInfo,       \
+    ::SchanAccel::Coprocessor, bool)                                                                        \
+  A(NAMED_OP, handleModuleDeletion, HandleModuleDeletion, ("modId"), ::Qit::U64)                            \
+  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                                \
+  A(NAMED_OP, handleLagTransition, HandleLagTransition,                                                     \
+    ("intf", "oldLag", "oldPortList", "lag", "portList"), ::Nexo::IntfId, ::KeldaCentral::KeldaLag,         \
+    ::KeldaCentral::KeldaPortList, ::KeldaCentral::KeldaLag, ::KeldaCentral::KeldaPortList)                 \
+  A(NAMED_OP, newMacEventIs, NewMacEventIs, ("unit", "event"), ::KeldaCentral::ModId, ::KeldaL2::MacEvent)  \
+  A(NAMED_OP, handleLearningEvent, HandleLearningEvent, ("event"), ::KeldaL2::MacEvent)                     \
+  A(NAMED_OP, handleAgingEvent, HandleAgingEvent, ("event"), ::KeldaL2::MacEvent)                           \
+  A(NAMED_OP, reconcileMacTable, ReconcileMacTable,                                                         \
+    ("bridgingConfig", "mlagHostTable", "vxlanConfigDir", "macTable", "mcastMacAddrStatus",                 \
+     "vfiMcastMacAddrStatus"),                                                                              \
+    ::Qit::Ptr<::Bridging::Config const>, ::Qit::Ptr<::Qit::Entity const>, ::Qit::Ptr<::Qit::Entity const>, \
+    ::Qit::Ptr<::Qit::Entity>, ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>,                             \
+    ::Qit::Ptr<::KeldaL2::McastMacAddrStatus const>)                                                        \
+  A(NAMED_OP, intfExist, IntfExist, ("intf"), ::Nexo::IntfId)                                               \
+  A(NAMED_OP, keldaMacAddrCleanupCmdIs, KeldaMacAddrCleanupCmdIs, ("key", "intf"), ::Bridging::MacVlanPair, \
+    ::Nexo::IntfId)                                                                                         \
+  A(NAMED_OP, keldaMacAddrCmdIs, KeldaMacAddrCmdIs,                                                         \
+    ("type", "key", "intf", "entryType", "groupIndex", "classId", "reqBitmap", "vxlInfo"),                  \
+    ::Ozo::IndirectAccessMacCmdType, ::Ozo::MacEntryKey, ::Nexo::IntfId, ::Bridging::EntryType, ::Qit::I64, \
+    ::Qit::U32, ::Qit::U64, ::KeldaL2::VxlanInfo)                                                           \
+  A(NAMED_OP, showMacTableMissingOrDifferent, ShowMacTableMissingOrDifferent,                               \
+    ("fd", "text", "mcastHelper", "reqType"), ::Qit::U32, ::Qit::String8,                                   \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>, ::KeldaL2::L2TableReadReq::L2TableReadReqType)               \
+  A(NAMED_OP, showL2Status, ShowL2Status, ("fd", "detail"), ::Qit::U32, bool)                               \
+  A(NAMED_OP, syncMacTbl, SyncMacTbl, ("reqBitmap", "forceResync"), ::Qit::U64, bool)                       \
+  KELDAL2_MAC_ADDR_SM_HOOKS(A)
   QIT_DECLARE(MacAddrSm, KeldaL2MacAddrSmHelper, "KeldaL2::MacAddrSm", KELDAL2_MAC_ADDR_SM_ATTRS)
 #undef KELDAL2_MAC_ADDR_SM_ATTRS
+#undef KELDAL2_MAC_ADDR_SM_HOOKS
   QIT_PLAIN_TYPE_RECORD()
 
   MacAddrSm(Qit::Name const& name, Qit::Ptr<Kest::TimerWheel> const& timerWheel,
@@ -65,6 +128,12 @@ class MacAddrSm : public KeldaL2MacAddrSmHelper {
             Qit::Ptr<KeldaCentral::KeldaMiscConfig> const& miscConfig,
             Qit::Ptr<Bridging::Config const> const& bridgingConfig);
   ~MacAddrSm() override;
+  // By name the multicast group manager comes as a counted pointer (or an interface bound to it).
+  void byNameShowMacTableMissingOrDifferent(std::uint32_t fd, Qit::String8 const& text,
+                                            Qit::Ptr<KeldaL2McastHelper> const& mcastHelper,
+                                            L2TableReadReq::L2TableReadReqType reqType) {
+    showMacTableMissingOrDifferent(fd, text, mcastHelper.ptr(), reqType);
+  }
   // By-name construction: the eight constructor arguments in order.
   static Qit::Ptr<MacAddrSm> qitConstruct(Qit::GenericIf::List const& args);
 

@@ -41,6 +41,7 @@
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/RbTreeMap.h"
 #include "Records/Bridging.h"
@@ -188,67 +189,73 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   static constexpr std::uint32_t maxRemoteMacs = 294912;
   static constexpr std::int32_t maxLagId = 1023;  // the L2 entries' trunk id field
 
-#define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                                 \
-  A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                                \
-  A(VSCALAR, restarting, Restarting, bool, true)                                                            \
-  A(VSCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir const>)                     \
-  A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)                   \
-  A(HSCALAR, macTblShadow, MacTblShadow)                                                                    \
-  A(OPERATION, handleMacTblShadowInit, HandleMacTblShadowInit)                                              \
-  A(VSCALAR, modMcIdToPortBitmapDir, ModMcIdToPortBitmapDir,                                                \
-    ::Qit::Ptr<::KeldaL2::ModMcIdToPortBitmapDir const>)                                                    \
-  A(HSCALAR, macQueueMgr, MacQueueMgr)                                                                      \
-  A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                    \
-  A(VSCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                    \
-  A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                       \
-  A(VSCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir const>)          \
-  A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                      \
-  A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::KeldaL2::L2StagingStatusSm>)                \
-  A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::KeldaL2::L2TableReadSm>)                            \
-  A(HSCALAR, l2ModEventSm, L2ModEventSm)                                                                    \
-  A(HSCALAR, agingSm, AgingSm)                                                                              \
-  A(HSCALAR, agingTime, AgingTime)                                                                          \
-  A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                        \
-  A(VSCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)                   \
-  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                      \
-  A(VSCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                             \
-  A(VSCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus const>)                 \
-  A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                                   \
-  A(VCOLL, macProgrammer, MacProgrammer, ::KeldaL2::ModuleTableMap, ::KeldaCentral::ModId,                  \
-    ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                         \
-  A(FSCALAR, disableL2ModRead, DisableL2ModRead, bool)                                                      \
-  A(FCOUNTER, l2modNumReads, L2modNumReads, ::Qit::U32)                                                     \
-  A(FCOUNTER, l2modSpuriousReads, L2modSpuriousReads, ::Qit::U32)                                           \
-  A(FCOUNTER, l2modTotalEvents, L2modTotalEvents, ::Qit::U32)                                               \
-  A(FCOUNTER, l2modInvalidTblIndexEvents, L2modInvalidTblIndexEvents, ::Qit::U32)                           \
-  A(FCOUNTER, l2modTotalVxlanEvents, L2modTotalVxlanEvents, ::Qit::U32)                                     \
-  A(VCOUNTER, numAddHosts, NumAddHosts, ::Qit::U32, 0)                                                      \
-  A(VCOUNTER, numRemoveHosts, NumRemoveHosts, ::Qit::U32, 0)                                                \
-  A(VCOUNTER, numAddMcastHosts, NumAddMcastHosts, ::Qit::U32, 0)                                            \
-  A(VCOUNTER, numSyncMacEntries, NumSyncMacEntries, ::Qit::U32, 0)                                          \
-  A(VCOUNTER, numClearMacEntries, NumClearMacEntries, ::Qit::U32, 0)                                        \
-  A(VCOUNTER, numMacProgramParityError, NumMacProgramParityError, ::Qit::U32, 0)                            \
-  A(VCOUNTER, numMacProgramFailed, NumMacProgramFailed, ::Qit::U32, 0)                                      \
-  A(VCOUNTER, numMacProgramFull, NumMacProgramFull, ::Qit::U32, 0)                                          \
-  A(VCOUNTER, numMacProgramBusy, NumMacProgramBusy, ::Qit::U32, 0)                                          \
-  A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                    \
-  A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                      \
-  A(FCOLL, l2modCounters, L2modCounters, ::KeldaCentral::ModId, ::KeldaL2::L2ModCounters)                   \
-  A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                                      \
-    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                              \
-  A(OPERATION, learningEnabled, LearningEnabled, ::Nexo::IntfId)                                            \
-  A(OPERATION, createTransactionId, CreateTransactionId)                                                    \
-  A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                          \
-  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                                \
-  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                                            \
-  A(VSCALAR, simulation, Simulation, bool, false)                                                           \
-  A(VSCALAR, simulateMissingIntf, SimulateMissingIntf, bool, false)                                         \
-  A(FSCALAR, l2modSimulation, L2modSimulation, bool)                                                        \
-  A(FSCALAR, l2fd, L2fd, int)                                                                               \
-  A(FCOLL, modToModelMap, ModToModelMap, ::Qit::U32, ::std::int32_t)                                        \
-  A(OPERATION, getFlushSvpList, GetFlushSvpList, ::Qit::I32, ::Nexo::IntfId)                                \
-  A(OPERATION, isVxlanStaticRouterMac, IsVxlanStaticRouterMac, ::Nexo::EthAddr, ::Qit::U32, ::Nexo::IntfId) \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                        \
+#define KELDAL2_MAC_ADDR_SM_HELPER_ATTRS(A)                                                             \
+  A(INPUT, timerWheel, TimerWheel)                                                                      \
+  A(INPUT, fcsd, Fcsd)                                                                                  \
+  A(INPUT, uftMode, UftMode)                                                                            \
+  A(INPUT, l2xStagingConfig, L2xStagingConfig)                                                          \
+  A(INPUT, l2StagingStatus, L2StagingStatus)                                                            \
+  A(VSCALAR, bridgingStatus, BridgingStatus, ::Qit::Ptr<::Bridging::Status>)                            \
+  A(VSCALAR, restarting, Restarting, bool, true)                                                        \
+  A(VSCALAR, vlanStatusDir, VlanStatusDir, ::Qit::Ptr<::Bridging::VlanStatusDir const>)                 \
+  A(VSCALAR, macAddrTblShadow, MacAddrTblShadow, ::Qit::Ptr<::KeldaL2::MacAddrTblShadow>)               \
+  A(HSCALAR, macTblShadow, MacTblShadow)                                                                \
+  A(OPERATION, handleMacTblShadowInit, HandleMacTblShadowInit)                                          \
+  A(VSCALAR, modMcIdToPortBitmapDir, ModMcIdToPortBitmapDir,                                            \
+    ::Qit::Ptr<::KeldaL2::ModMcIdToPortBitmapDir const>)                                                \
+  A(HSCALAR, macQueueMgr, MacQueueMgr)                                                                  \
+  A(VSCALAR, vxlanL3Config, VxlanL3Config, ::Qit::Ptr<::KeldaL2::VxlanL3ConfigIf const>)                \
+  A(VSCALAR, vxlanL3Status, VxlanL3Status, ::Qit::Ptr<::KeldaL2::VxlanL3StatusIf const>)                \
+  A(VSCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2StateIf const>)                   \
+  A(VSCALAR, remoteMacInfoDir, RemoteMacInfoDir, ::Qit::Ptr<::Ozo::VXLAN::RemoteMacInfoDir const>)      \
+  A(VSCALAR, routingStatus, RoutingStatus, ::Qit::Ptr<::KeldaL3::RoutingStatus const>)                  \
+  A(VSCALAR, l2StagingStatusSm, L2StagingStatusSm, ::Qit::Ptr<::KeldaL2::L2StagingStatusSm>)            \
+  A(VSCALAR, l2TableReadSm, L2TableReadSm, ::Qit::Ptr<::KeldaL2::L2TableReadSm>)                        \
+  A(HSCALAR, l2ModEventSm, L2ModEventSm)                                                                \
+  A(HSCALAR, agingSm, AgingSm)                                                                          \
+  A(HSCALAR, agingTime, AgingTime)                                                                      \
+  A(OPERATION, handleAgingConfig, HandleAgingConfig)                                                    \
+  A(VSCALAR, portLearnStatus, PortLearnStatus, ::Qit::Ptr<::Kelda::KeldaPortLearnStatus>)               \
+  A(VSCALAR, mlagStatus, MlagStatus, ::Qit::Ptr<::Mlag::Status const>)                                  \
+  A(VSCALAR, mlagHostTable, MlagHostTable, ::Qit::Ptr<::Mlag::HostTable const>)                         \
+  A(VSCALAR, nonAgingMacStatus, NonAgingMacStatus, ::Qit::Ptr<::Ozo::NonAgingStatus const>)             \
+  A(VSCALAR, hitbitDmaAddr, HitbitDmaAddr, ::Qit::U32, 0)                                               \
+  A(VCOLL, macProgrammer, MacProgrammer, ::KeldaL2::ModuleTableMap, ::KeldaCentral::ModId,              \
+    ::Qit::Ptr<::KeldaL2::KeldaSchanMacProgrammer>)                                                     \
+  A(FSCALAR, disableL2ModRead, DisableL2ModRead, bool)                                                  \
+  A(FCOUNTER, l2modNumReads, L2modNumReads, ::Qit::U32)                                                 \
+  A(FCOUNTER, l2modSpuriousReads, L2modSpuriousReads, ::Qit::U32)                                       \
+  A(FCOUNTER, l2modTotalEvents, L2modTotalEvents, ::Qit::U32)                                           \
+  A(FCOUNTER, l2modInvalidTblIndexEvents, L2modInvalidTblIndexEvents, ::Qit::U32)                       \
+  A(FCOUNTER, l2modTotalVxlanEvents, L2modTotalVxlanEvents, ::Qit::U32)                                 \
+  A(VCOUNTER, numAddHosts, NumAddHosts, ::Qit::U32, 0)                                                  \
+  A(VCOUNTER, numRemoveHosts, NumRemoveHosts, ::Qit::U32, 0)                                            \
+  A(VCOUNTER, numAddMcastHosts, NumAddMcastHosts, ::Qit::U32, 0)                                        \
+  A(VCOUNTER, numSyncMacEntries, NumSyncMacEntries, ::Qit::U32, 0)                                      \
+  A(VCOUNTER, numClearMacEntries, NumClearMacEntries, ::Qit::U32, 0)                                    \
+  A(VCOUNTER, numMacProgramParityError, NumMacProgramParityError, ::Qit::U32, 0)                        \
+  A(VCOUNTER, numMacProgramFailed, NumMacProgramFailed, ::Qit::U32, 0)                                  \
+  A(VCOUNTER, numMacProgramFull, NumMacProgramFull, ::Qit::U32, 0)                                      \
+  A(VCOUNTER, numMacProgramBusy, NumMacProgramBusy, ::Qit::U32, 0)                                      \
+  A(VCOUNTER, numAgingTimeReconfig, NumAgingTimeReconfig, ::Qit::U32, 0)                                \
+  A(VCOUNTER, numAgingTimerFiring, NumAgingTimerFiring, ::Qit::U32, 0)                                  \
+  A(FCOLL, l2modCounters, L2modCounters, ::KeldaCentral::ModId, ::KeldaL2::L2ModCounters)               \
+  A(NAMED_OP, showMacTableHw, ShowMacTableHw, ("fd", "modId", "mcastHelper"), ::Qit::U32, ::Qit::U32,   \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                          \
+  A(NAMED_OP, learningEnabled, LearningEnabled, ("intf"), ::Nexo::IntfId)                               \
+  A(OPERATION, createTransactionId, CreateTransactionId)                                                \
+  A(VCOUNTER, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                      \
+  A(NAMED_OP, showMacTableAll, ShowMacTableAll, ("fd"), ::Qit::U32)                                     \
+  A(NAMED_OP, showMacTableCount, ShowMacTableCount, ("fd"), ::Qit::U32)                                 \
+  A(VSCALAR, simulation, Simulation, bool, false)                                                       \
+  A(VSCALAR, simulateMissingIntf, SimulateMissingIntf, bool, false)                                     \
+  A(FSCALAR, l2modSimulation, L2modSimulation, bool)                                                    \
+  A(FSCALAR, l2fd, L2fd, int)                                                                           \
+  A(FCOLL, modToModelMap, ModToModelMap, ::Qit::U32, ::std::int32_t)                                    \
+  A(NAMED_OP, getFlushSvpList, GetFlushSvpList, ("vlanId", "intf"), ::Qit::I32, ::Nexo::IntfId)         \
+  A(NAMED_OP, isVxlanStaticRouterMac, IsVxlanStaticRouterMac, ("mac", "vlan", "intf"), ::Nexo::EthAddr, \
+    ::Qit::U32, ::Nexo::IntfId)                                                                         \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                    \
   A(VSCALAR, initialized, Initialized, bool, false)
   QIT_DECLARE(KeldaL2MacAddrSmHelper, OzoHelper::OzoHelperMacAddrSm, "KeldaL2::KeldaL2MacAddrSmHelper",
               KELDAL2_MAC_ADDR_SM_HELPER_ATTRS)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/PtrInterface.h"
 #include "Records/Bridging.h"
 #include "Records/KeldaL2Mcast.h"
@@ -35,8 +36,8 @@ class McastMacAddrSm : public Qit::PtrInterface {
     QitMcastMacAddrStatus)                                                                      \
   A(REACTOR, vfiMcastMacAddrStatus, VfiMcastMacAddrStatus, ::KeldaL2::McastMacAddrStatus const, \
     QitVfiMcastMacAddrStatus)                                                                   \
-  A(OPERATION, handleMcastMacAddr, HandleMcastMacAddr, ::Bridging::MacVlanPair)                 \
-  A(OPERATION, handleVfiMcastMacAddr, HandleVfiMcastMacAddr, ::Bridging::MacVlanPair)           \
+  A(NAMED_OP, handleMcastMacAddr, HandleMcastMacAddr, ("key"), ::Bridging::MacVlanPair)         \
+  A(NAMED_OP, handleVfiMcastMacAddr, HandleVfiMcastMacAddr, ("key"), ::Bridging::MacVlanPair)   \
   A(SCALAR, initialized, Initialized, bool, false)                                              \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(McastMacAddrSm, Qit::PtrInterface, "KeldaL2::McastMacAddrSm", KELDAL2_MCAST_MAC_ADDR_SM_ATTRS)

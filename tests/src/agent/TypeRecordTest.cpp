@@ -10,6 +10,7 @@
 #include "agent/KeldaL2Agent.h"
 #include "common/KeldaL2L2mcStagingConfig.h"
 #include "common/KeldaL2L2xStagingConfig.h"
+#include "support/NamedOpRefusals.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ TEST(AgentTypeRecord, stagingRecordsAndTheirValue) {
                 130)},
       {"KeldaL2::StagedModId", "", numbered({"modId", "stage"}, 2)},
       {"KeldaL2::StagedModId::Stage", "", numbered({"value"}, 2)},
+      // The short names name the same types.
+      {"L2xStagingConfig", "Qit::PtrInterface",
+       numbered({"stagedModId", "allPreInitModulesRcvd", "recoveredMcastMacAddr", "l2mcIdAllRecoveredFromL2x",
+                 "allDepStagesComplete", "stagingComplete"},
+                130)},
+      {"L2mcStagingConfig", "Qit::PtrInterface",
+       numbered({"stagedModId", "allPreInitModulesRcvd", "privateVlanLibSmInitDone", "allDepStagesComplete",
+                 "stagingComplete"},
+                130)},
+      {"Stage", "", numbered({"value"}, 2)},
   };
   for (Case const& c : cases) {
     QitType const* t = QitType::type(c.type);
@@ -90,6 +101,10 @@ TEST(AgentTypeRecord, stagingValuesAndRecordsFromArgumentLists) {
       {"KeldaL2::L2xStagingConfig", {val(true)}, "unknown argument: L2xStagingConfig"},
       {"KeldaL2::L2mcStagingConfig", {}, "KeldaL2::L2mcStagingConfig"},
       {"KeldaL2::L2mcStagingConfig", {val(m3)}, "unknown argument: L2mcStagingConfig"},
+      {"Stage", {val(StagedModId::unknown)}, "'unknown'"},
+      {"L2xStagingConfig", {}, "KeldaL2::L2xStagingConfig"},
+      {"L2xStagingConfig", {val(true)}, "unknown argument: L2xStagingConfig"},
+      {"L2mcStagingConfig", {}, "KeldaL2::L2mcStagingConfig"},
   };
   for (Case const& c : cases) {
     EXPECT_EQ(built(c.type, c.args), c.want) << c.type << " from " << GenericIf::List(c.args).strRep();
@@ -118,7 +133,27 @@ TEST(AgentTypeRecord, theTopAgentByName) {
   ASSERT_TRUE(agent->fatalError());
   EXPECT_EQ(agent->fatalError()->rebootReason(), "parity storm");
   EXPECT_EQ(agent->fatalError()->requestReboot(), Stage::FatalError::ResetMode(1));
-  EXPECT_THROW(g->attributeOp(Op(op, Op::read), nullptr, new GenericIf::List()), Qit::TypeException);
+  EXPECT_EQ(TestSupport::namedOpRefusals(g, "issueFatalErrorRebootRequest", {val(Qit::String8("x"))}),
+            TestSupport::namedOpRefusalsOf("issueFatalErrorRebootRequest", {"reason"}));
+
+  // The staging machine's operations with arguments name them; their argument-less twins are not reached
+  // by name (an empty call is the missing argument).
+  ASSERT_TRUE(agent->l2StagingSm());
+  Qit::Ptr<GenericIf> const sm = Qit::genericIf(agent->l2StagingSm());
+  struct Row {
+    char const* op;
+    char const* param;
+    Qit::Ptr<GenericIf> good;
+  };
+  Row const rows[] = {
+      {"handleL2xStagedModId", "modId", val(KeldaCentral::ModId(3))},
+      {"handleL2mcStagedModId", "modId", val(KeldaCentral::ModId(3))},
+      {"handleRecoveredMcastMacAddr", "key", val(Bridging::MacVlanPair())},
+  };
+  for (Row const& r : rows)
+    EXPECT_EQ(TestSupport::namedOpRefusals(sm, r.op, {r.good}),
+              TestSupport::namedOpRefusalsOf(r.op, {r.param}))
+        << r.op;
   // A read of an attribute whose type has no text form still answers, named by its type.
   EXPECT_FALSE(g->attributeOp(Op(g->attributeId("running"), Op::read), nullptr, nullptr)->strRep().empty());
 }

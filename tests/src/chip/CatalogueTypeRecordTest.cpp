@@ -57,6 +57,10 @@ TEST(CatalogueTypeRecord, typesRegisteredWithTheirMembers) {
       {"KeldaL2::TitanChip", "KeldaL2::L2AsicUtil", util},
       {"KeldaL2::ZurovIradUraz", "KeldaL2::L2AsicUtil", util},
       {"KeldaL2::TorrentChip", "KeldaL2::L2AsicUtil", util},
+      // The short names name the same types.
+      {"L2MemRegId", "", {{"value", 2}}},
+      {"L2MemRegParam", "Qit::PtrInterface",
+       numbered({"accType", "dstBlk", "entryWords", "startAddr", "maxEntries", "version"})},
   };
   std::vector<std::string> const listed = Qit::elfQitTypeNames(KELDAL2_PLUGIN_PATH);
   for (Case const& c : cases) {
@@ -67,6 +71,8 @@ TEST(CatalogueTypeRecord, typesRegisteredWithTheirMembers) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), c.type), listed.end()) << c.type;
   }
   EXPECT_EQ(&_fwkType_L2MemRegId(), QitType::type("KeldaL2::L2MemRegId"));
+  EXPECT_EQ(QitType::type("L2MemRegParam")->listConstructible(),
+            QitType::type("KeldaL2::L2MemRegParam")->listConstructible());
   Qit::Ptr<TitanChip> const titan = new TitanChip(0);
   EXPECT_EQ(titan->fwkType()->name(), "KeldaL2::TitanChip");
 }

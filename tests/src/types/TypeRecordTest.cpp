@@ -49,6 +49,11 @@ TEST(TypeRecord, valueTypesAreRegisteredWithTheirMembers) {
        "",
        {"totalEvents", "learnEvents", "relearnEvents", "ageEvents", "flushEvents", "nonLagEvents",
         "swLagEvents", "lagEvents", "mcEvents", "discardEvents", "unexpectedEvents"}},
+      {"MacEntry", "", {"key",         "intfId",         "entryType", "classId",    "vfi",
+                        "vpg",         "mcId",           "trunkId",   "modId",      "port",
+                        "keyType",     "flag",           "valid",     "srcDiscard", "dstDiscard",
+                        "staticEntry", "trunkPort",      "stale",     "pending",    "markedForDeletion",
+                        "bitmap",      "learningBitmap", "macaddr",   "vlanId",     "maskOutMetaData"}},
       {"KeldaL2::Bitmap64", "", {"value", "set", "clear", "isSet", "isClear"}},
       {"KeldaL2::VxlanInfo", "", {"vfi", "vp"}},
       {"KeldaL2::PortType", "", {"value"}},
@@ -91,6 +96,7 @@ TEST(TypeRecord, valueTypesBuiltFromArgumentLists) {
       {"KeldaL2::MacEntry", {v(key)}, valueToStrep(MacEntry(key))},
       {"KeldaL2::MacEntry", {v(key), v(key)}, "unknown argument: MacEntry"},
       {"KeldaL2::MacEntry", {u32(1)}, "type error: key"},
+      {"MacEntry", {v(key)}, valueToStrep(MacEntry(key))},
       {"KeldaL2::MacEvent", {}, valueToStrep(MacEvent())},
       {"KeldaL2::MacEvent", {u32(1)}, "unknown argument: MacEvent"},
       {"KeldaL2::L2ModCounters", {}, valueToStrep(L2ModCounters())},
@@ -145,6 +151,16 @@ TEST(TypeRecord, theShadowAndThePortStatusDirectory) {
   Qit::Ptr<KeldaL2::KeldaPortStatusDir> dir = new KeldaL2::KeldaPortStatusDir("ports");
   EXPECT_EQ(dir->attributeString(KeldaL2::KeldaPortStatusDir::AttrId::portStatus), "portStatus");
   EXPECT_EQ(QitType::type("KeldaL2::KeldaPortStatusDir")->members(), numbered({"portStatus"}, 258));
+  // Both are registered under their short names too: the same members, and the directory made by name.
+  ASSERT_NE(QitType::type("KeldaPortStatusDir"), nullptr);
+  EXPECT_EQ(QitType::type("KeldaPortStatusDir")->baseName(), "Qit::Entity");
+  EXPECT_EQ(QitType::type("KeldaPortStatusDir")->members(), numbered({"portStatus"}, 258));
+  EXPECT_TRUE(dynamic_cast<KeldaL2::KeldaPortStatusDir*>(
+      QitType::newEntity("KeldaPortStatusDir", Qit::Name("byShortName"), nullptr).ptr()));
+  ASSERT_NE(QitType::type("KeldaPortStatus"), nullptr);
+  EXPECT_EQ(QitType::type("KeldaPortStatus")->baseName(), "OzoTypes::OzoPortStatus");
+  EXPECT_EQ(QitType::type("KeldaPortStatus")->members(),
+            QitType::type("KeldaL2::KeldaPortStatus")->members());
 
   // A record's key is read by name, never written; its attribute reads "portId".
   auto ps = dir->portStatusIs(Nexo::IntfId("Ethernet3"), KeldaCentral::KeldaModPort{1, 2});

@@ -28,6 +28,7 @@
 #include "mac/machine/KeldaL2MacAddrSm.h"
 #include "src/unicast/helpers/UnicastAgentIf.h"
 #include "support/ExpectAssert.h"
+#include "support/NamedOpRefusals.h"
 #include "support/TestHost.h"
 #include "unicast/KeldaL2L2AgentLagHelper.h"
 #include "unicast/KeldaL2UnicastAgent.h"
@@ -1086,7 +1087,22 @@ TEST(UnicastAgent, theWriterIsKeptForTheSameTwoTablesAndReplacedForOthers) {
   // By name: the writer's start, which the base's own start hook also runs.
   auto gif = Qit::genericIf(second);
   EXPECT_GE(gif->attributeId("handleInitialized"), 0);
-  EXPECT_GE(gif->attributeId("hasNotificationActiveIs"), 0);
+  for (auto [op, param] :
+       {std::pair{"hasNotificationActiveIs", "active"}, std::pair{"qitDoZombieReactors", "on"}})
+    EXPECT_EQ(TestSupport::namedOpRefusals(gif, op, {Qit::genericIfValue(true)}),
+              TestSupport::namedOpRefusalsOf(op, {param}));
+  EXPECT_EQ(TestSupport::callByName(gif, "hasNotificationActiveIs", {Qit::genericIfValue(true)}), "done");
+  EXPECT_TRUE(second->hasNotificationActive());
+
+  // The agent's own operations with arguments name them.
+  auto const agentIf = UnicastTest::agentIf(agent);
+  EXPECT_EQ(TestSupport::namedOpRefusals(
+                agentIf, "updateModOffset",
+                {Qit::genericIfValue(Qit::U16(1)), Qit::genericIfValue(true), Qit::genericIfValue(false)}),
+            TestSupport::namedOpRefusalsOf("updateModOffset", {"moduleId", "inserted", "fabric"}));
+  EXPECT_EQ(TestSupport::namedOpRefusals(agentIf, "showL2Status",
+                                         {Qit::genericIfValue(Qit::U32(1)), Qit::genericIfValue(false)}),
+            TestSupport::namedOpRefusalsOf("showL2Status", {"socket", "detail"}));
 }
 
 TEST(UnicastAgent, mountsCompleteAnnouncesFastServerFailoverAndEmptiesTheVtPortList) {

@@ -4,6 +4,7 @@
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Quill/QuillMap.h"
 #include "mac/machine/KeldaL2McastMacAddrSm.h"
+#include "support/NamedOpRefusals.h"
 
 using namespace HelperTest;
 
@@ -102,6 +103,20 @@ TEST_F(McastMacAddrSmTest, VfiForwardingChipsProgramOnlyTheVfiTableAndACorruptRe
   Quill::corruptionOnNextReadIs("bad slot");
   sm->handleVfiMcastMacAddr(key(2));  // the read is taken as absent: the host is removed
   EXPECT_EQ(ops(), (std::vector<std::string>{"remove 2"}));
+}
+
+TEST_F(McastMacAddrSmTest, ItsKeyedHandlersByNameNameTheirKey) {
+  helper->macTblShadowIs(2, record);
+  sm = KeldaL2::McastMacAddrSm::McastMacAddrSmIs(helper, vlanA, vfi);
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(sm);
+  for (char const* op : {"handleMcastMacAddr", "handleVfiMcastMacAddr"})
+    EXPECT_EQ(TestSupport::namedOpRefusals(g, op, {Qit::genericIfValue(key(1))}),
+              TestSupport::namedOpRefusalsOf(op, {"key"}));
+  publish(vlanA, 1, 100);
+  ops();
+  // By name, as directly: the entry is programmed again.
+  EXPECT_EQ(TestSupport::callByName(g, "handleMcastMacAddr", {Qit::genericIfValue(key(1))}), "done");
+  EXPECT_EQ(ops(), (std::vector<std::string>{"mcast 1 group 100 class 3"}));
 }
 
 }  // namespace
