@@ -76,6 +76,8 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   A(SCALAR, keldaMacAddrSmHelper, KeldaMacAddrSmHelper, ::Qit::Ptr<::KeldaL2::KeldaL2MacAddrSmHelper>)     \
   A(SCALAR, unicastAgent, UnicastAgent, ::Qit::Ptr<::KeldaL2::UnicastAgentBase>)                           \
   A(SCALAR, multicastAgent, MulticastAgent, ::Qit::Ptr<::KeldaL2::MulticastAgentBase>)                     \
+  A(PROPERTY, unicastAgentMountsComplete, UnicastAgentMountsComplete, bool)                                \
+  A(PROPERTY, multicastAgentMountsComplete, MulticastAgentMountsComplete, bool)                            \
   A(SCALAR, cliRequestDir, CliRequestDir, ::Qit::Ptr<::Qit::Dir>)                                          \
   A(SCALAR, cliRequestStatus, CliRequestStatus, ::Qit::Ptr<::Agent::AgentCommandRequestStatus>)            \
   A(CHILD, cliRequestDirSm, CliRequestDirSm, ::Agent::AgentCommandRequestDirSm)                            \
@@ -90,8 +92,8 @@ class KeldaL2Agent : public KeldaCentral::FeatureAgentBase, public L2TopAgentIf 
   A(SCALAR, parityEventStatusDir, ParityEventStatusDir, ::Qit::Ptr<::Qit::Dir>)                            \
   A(CHILD, ozoParitySm, OzoParitySm, ::Ozo::OzoParitySm)                                                   \
   A(CHILD, l2StagingSm, L2StagingSm, ::KeldaL2::L2StagingSm)                                               \
-  A(RO, flowdexL2McastHelperSm, FlowdexL2McastHelperSm, ::Qit::Ptr<::KeldaL2::FlowdexL2McastHelperSm>)     \
   A(SCALAR, fxL2McastConfigSliceDir, FxL2McastConfigSliceDir, ::Qit::Ptr<::Qit::Dir const>)                \
+  A(RO, flowdexL2McastHelperSm, FlowdexL2McastHelperSm, ::Qit::Ptr<::KeldaL2::FlowdexL2McastHelperSm>)     \
   A(SCALAR, fatalError, FatalError, ::Qit::Ptr<::Stage::FatalError>)                                       \
   A(NAMED_OP, issueFatalErrorRebootRequest, IssueFatalErrorRebootRequest, ("reason"), ::Qit::String8)
   QIT_DECLARE(KeldaL2Agent, KeldaCentral::FeatureAgentBase, "KeldaL2::KeldaL2Agent", KELDA_L2_AGENT_ATTRS)

@@ -17,14 +17,19 @@ Bitmap64::Bitmap64(Qit::String8::IteratorConst& pos, Qit::String8::IteratorConst
 
 std::vector<reflect::Row<Bitmap64>> const& Bitmap64::qitRows() {
   using B = Bitmap64;
+  static constexpr char const* position[] = {"pos"};
   static std::vector<reflect::Row<B>> const rows = {
       {"value", 2, reflect::reader<B>([](B& b) { return b.value(); }), nullptr},
-      {"set", 3, reflect::operation<B, std::uint8_t>("set", [](B& b, std::uint8_t pos) { b.set(pos); }),
+      {"set", 3,
+       reflect::namedOperation<B, std::uint8_t>("set", position, [](B& b, std::uint8_t pos) { b.set(pos); }),
        nullptr},
-      {"clear", 4, reflect::operation<B, std::uint8_t>("clear", [](B& b, std::uint8_t pos) { b.clear(pos); }),
+      {"clear", 4,
+       reflect::namedOperation<B, std::uint8_t>("clear", position,
+                                                [](B& b, std::uint8_t pos) { b.clear(pos); }),
        nullptr},
       {"isSet", 5,
-       reflect::operation<B, std::uint8_t>("isSet", [](B& b, std::uint8_t pos) { return b.isSet(pos); }),
+       reflect::namedOperation<B, std::uint8_t>("isSet", position,
+                                                [](B& b, std::uint8_t pos) { return b.isSet(pos); }),
        nullptr},
       {"isClear", 6, reflect::operation<B>("isClear", [](B& b) { return b.isClear(); }), nullptr},
   };

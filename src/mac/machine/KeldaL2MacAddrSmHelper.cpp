@@ -18,7 +18,8 @@
 
 namespace KeldaL2 {
 
-KELDA_L2_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2MacAddrSmHelper, "KeldaL2::KeldaL2MacAddrSmHelper")
+QIT_DEFINE_PLAIN_TYPE(KeldaL2::KeldaL2MacAddrSmHelper, "KeldaL2::KeldaL2MacAddrSmHelper",
+                      "OzoHelper::OzoHelperMacAddrSm")
 
 // The state machine's two own messages, built after the seven of the hardware message set above.
 namespace {

@@ -126,8 +126,53 @@ TEST(AgentTypeRecord, theTopAgentByName) {
   EXPECT_NE(std::find(members.begin(), members.end(), Qit::Member{"issueFatalErrorRebootRequest", op}),
             members.end());
 
+  // Its own members follow the base's, in declaration order.
+  std::vector<char const*> const own = {"bridgingConfig",
+                                        "mcastMacAddrStatus",
+                                        "vfiMcastMacAddrStatus",
+                                        "mlagStatus",
+                                        "trunkMapTblMgr",
+                                        "intfVlanIdData",
+                                        "l2xStagingConfig",
+                                        "l2mcStagingConfig",
+                                        "l2StagingStatus",
+                                        "flowL2McastStatus",
+                                        "timerWheel",
+                                        "keldaMacAddrSmHelper",
+                                        "unicastAgent",
+                                        "multicastAgent",
+                                        "unicastAgentMountsComplete",
+                                        "multicastAgentMountsComplete",
+                                        "cliRequestDir",
+                                        "cliRequestStatus",
+                                        "cliRequestDirSm",
+                                        "stormControlConfig",
+                                        "stormControlStatusDir",
+                                        "stormControlAllStatus",
+                                        "stormControlDropSm",
+                                        "cliCallback",
+                                        "l2CapacityStatus",
+                                        "l2CapacitySm",
+                                        "bootStagesHelper",
+                                        "parityEventStatusDir",
+                                        "ozoParitySm",
+                                        "l2StagingSm",
+                                        "fxL2McastConfigSliceDir",
+                                        "flowdexL2McastHelperSm",
+                                        "fatalError",
+                                        "issueFatalErrorRebootRequest"};
+  ASSERT_GE(members.size(), own.size());
+  std::vector<Qit::Member> const tail(members.end() - static_cast<long>(own.size()), members.end());
+  EXPECT_EQ(tail, numbered(own, tail.front().id));
+
   Qit::Ptr<GenericIf> g = Qit::genericIf(agent);
   EXPECT_EQ(g->typeName(), "KeldaL2::KeldaL2Agent");
+  // The sub-agents' mount flags are read and set by name, as by their setters.
+  Qit::AttributeId const flag = g->attributeId("unicastAgentMountsComplete");
+  EXPECT_EQ(g->attributeOp(Op(flag, Op::read), nullptr, nullptr)->valueAs<bool>(),
+            agent->unicastAgentMountsComplete());
+  g->attributeOp(Op(flag, Op::set), nullptr, val(true));
+  EXPECT_TRUE(agent->unicastAgentMountsComplete());
   EXPECT_EQ(g->attributeId("issueFatalErrorRebootRequest"), op);
   g->attributeOp(Op(op, Op::read), nullptr, new GenericIf::List({val(Qit::String8("parity storm"))}));
   ASSERT_TRUE(agent->fatalError());

@@ -4,6 +4,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/GenericIf.h"
+#include "support/NamedOpRefusals.h"
 #include "types/KeldaL2Types.h"
 
 namespace {
@@ -81,6 +82,9 @@ TEST(Reflection, bitmapOperationsTakeExactlyTheirArguments) {
   EXPECT_THROW(op(g, "set", Op::read, args({v(std::uint8_t(1)), v(std::uint8_t(2))})),
                Qit::UnknownArgException);
   EXPECT_THROW(op(g, "isClear", Op::read, v(std::uint8_t(1))), Qit::UnknownArgException);
+  for (char const* name : {"set", "clear", "isSet"})
+    EXPECT_EQ(TestSupport::namedOpRefusals(g, name, {v(std::uint8_t(1))}),
+              TestSupport::namedOpRefusalsOf(name, {"pos"}));
   EXPECT_THROW(op(g, "value", Op::set, v(std::uint64_t(3))), Qit::OpNotSupportedException);
 
   Qit::Ptr<Qit::GenericIf> vx = v(KeldaL2::VxlanInfo(1, 2));

@@ -75,6 +75,7 @@ TEST(MacEventQueueTest, TheCounterWrapsAndNotifiesNobody) {
 
 TEST(MacEventQueueTest, IsReachedByNameButNotMadeByName) {
   ASSERT_NE(Qit::QitType::type("KeldaL2::MacEventQueue"), nullptr);
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::MacEventQueue")->baseName(), "Qit::Entity");
   EXPECT_ANY_THROW(Qit::QitType::newEntity("KeldaL2::MacEventQueue", "q", nullptr));
   Qit::Ptr<MacEventQueue> q = new MacEventQueue("queue");
   Qit::Ptr<Qit::GenericIf> g = Qit::genericIf(q);

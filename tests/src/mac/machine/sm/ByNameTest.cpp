@@ -8,6 +8,7 @@
 #include "KeldaCentral/KeldaPortTypes.h"
 #include "MacSmWorld.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/QitType.h"
 #include "mac/read/KeldaL2L2TableReadReq.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "support/NamedOpRefusals.h"
@@ -105,6 +106,11 @@ TEST_F(MacSmByNameTest, EveryOperationWithArgumentsNamesThemInOrder) {
     EXPECT_EQ(TestSupport::callByName(g, op, {}), std::string("type mismatch: ") + op);
   EXPECT_EQ(TestSupport::callByName(g, "getMaxRemoteMacs", {}), "value");
   EXPECT_EQ(TestSupport::callByName(g, "handleLinkStateAtInit", {}), "value");
+
+  // The two halves' type records, each over its base.
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::KeldaL2MacAddrSmHelper")->baseName(),
+            "OzoHelper::OzoHelperMacAddrSm");
+  EXPECT_EQ(Qit::QitType::type("KeldaL2::MacAddrSm")->baseName(), "KeldaL2::KeldaL2MacAddrSmHelper");
 
   // The construction arguments are read by name, and never set.
   using Op = Qit::GenericIf::AttributeOp;
