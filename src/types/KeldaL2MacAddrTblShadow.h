@@ -164,10 +164,28 @@ class MacEntryHashMap : public Qit::HashMap<K, V, MacVlanPairHash, Qit::KeyedBlo
   mutable bool missing_ = false;
 };
 
+// A collection of values that carry their key whose by-name set files the value under its own key (as the
+// one-argument `xIs(v)`), with or without an index; read and delete by key as COLL_V.
+#define QIT_STORE_COLL_OWN_KEY(...) QIT_STORE_COLL_V(__VA_ARGS__)
+#define QIT_CB_COLL_OWN_KEY(...) QIT_CB_COLL_V(__VA_ARGS__)
+#define QIT_ACC_COLL_OWN_KEY(...) QIT_ACC_COLL_V(__VA_ARGS__)
+#define QIT_ROP_COLL_OWN_KEY(name, Name, Cont, Key, Value, keyMember)               \
+  case AttrId::name:                                                                \
+    if (qitOp.op == ::Qit::GenericIf::AttributeOp::set) {                           \
+      if (qitI) (void)::Qit::Reflect::arg<Key>(qitI, #keyMember);                   \
+      name##Is(::Qit::Reflect::arg<Value>(qitW, #name));                            \
+      return nullptr;                                                               \
+    }                                                                               \
+    return ::Qit::Reflect::keyed<Key, Value>(                                       \
+        ::Qit::Reflect::KeyedNames{#name, #keyMember}, qitOp, qitI, qitW, qitConst, \
+        [this](Key const& qitK) { return name(qitK); },                             \
+        [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },       \
+        [this](Key const& qitK) { return name##Del(qitK); });
+
 class MacAddrTblShadow : public Qit::Entity {
  public:
 #define KELDAL2_MAC_ADDR_TBL_SHADOW_ATTRS(A) \
-  A(COLL_V, macEntry, MacEntry, KeldaL2::MacEntryHashMap, Bridging::MacVlanPair, KeldaL2::MacEntry, key)
+  A(COLL_OWN_KEY, macEntry, MacEntry, KeldaL2::MacEntryHashMap, Bridging::MacVlanPair, KeldaL2::MacEntry, key)
   QIT_DECLARE(MacAddrTblShadow, Qit::Entity, "KeldaL2::MacAddrTblShadow", KELDAL2_MAC_ADDR_TBL_SHADOW_ATTRS)
 #undef KELDAL2_MAC_ADDR_TBL_SHADOW_ATTRS
 

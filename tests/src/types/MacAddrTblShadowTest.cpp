@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Qit/Exception.h"
 #include "Qit/QitType.h"
 #include "types/KeldaL2MacAddrTblShadow.h"
 
@@ -297,6 +298,54 @@ TEST(MacAddrTblShadow, madeByTypeName) {
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(shadow->name(), "shadow");
   EXPECT_EQ(shadow->macEntrySize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// By name, a set files the entry under its own key, as macEntryIs(entry) does, whatever index comes with it;
+// read and delete go by key.
+TEST(MacAddrTblShadow, aSetByNameFilesTheEntryUnderItsOwnKey) {
+  using Op = Qit::GenericIf::AttributeOp;
+  Fixture f;
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(f.shadow);
+  Qit::AttributeId const id = g->attributeId("macEntry");
+  auto v = [](auto const& x) { return Qit::genericIfValue(x); };
+  g->attributeOp(Op(id, Op::set), nullptr, v(entry(4, 7)));
+  g->attributeOp(Op(id, Op::set), v(key(9)), v(entry(5, 8)));
+  EXPECT_EQ(f.shadow->macEntrySize(), 2u);
+  EXPECT_EQ(f.shadow->macEntryFind(key(4))->port(), 7);
+  EXPECT_EQ(f.shadow->macEntryFind(key(5))->port(), 8);
+  EXPECT_EQ(f.shadow->macEntryFind(key(9)), nullptr);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"a:" + key(4).stringValue(), "a:" + key(5).stringValue()}));
+  EXPECT_EQ(g->attributeOp(Op(id, Op::read), v(key(4)), nullptr)->valueAs<MacEntry>().port(), 7);
+  EXPECT_EQ(g->attributeOp(Op(id, Op::del), v(key(4)), nullptr)->valueAs<MacEntry>().port(), 7);
+  EXPECT_EQ(f.shadow->macEntrySize(), 1u);
+
+  struct Row {
+    Qit::Ptr<Qit::GenericIf> index;
+    Qit::Ptr<Qit::GenericIf> value;
+    bool constant;
+    std::string error;
+  };
+  Row const rows[] = {
+      {v(true), v(entry(6)), false, "type mismatch: key"},
+      {nullptr, v(key(6)), false, "type mismatch: macEntry"},
+      {nullptr, nullptr, false, "type mismatch: macEntry"},
+      {nullptr, v(entry(6)), true, "attempting to modify a const instance"},
+  };
+  for (Row const& r : rows) {
+    Qit::Ptr<Qit::GenericIf> const on =
+        r.constant ? Qit::genericIf(Qit::Ptr<MacAddrTblShadow const>(f.shadow)) : g;
+    try {
+      on->attributeOp(Op(id, Op::set), r.index, r.value);
+      ADD_FAILURE() << "taken: " << r.error;
+    } catch (Qit::Exception const& e) {
+      EXPECT_EQ(std::string(e.what()), r.error);
+    }
+  }
+  EXPECT_EQ(f.shadow->macEntrySize(), 1u);
 }
 
 }  // namespace
