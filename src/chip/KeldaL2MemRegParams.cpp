@@ -9,6 +9,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "chip/KeldaL2ViewGeometry.h"
+#include "common/KeldaL2TypeName.h"
 
 namespace KeldaL2 {
 
@@ -518,9 +519,9 @@ Qit::Ptr<GenericIf> L2MemRegInfo::qitReflectOp(Op const& op, GenericIf const* i,
 QIT_DEFINE_ENUM_TYPE(KeldaL2::L2MemRegId, "KeldaL2::L2MemRegId", "")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2MemRegParam, "KeldaL2::L2MemRegParam", "Qit::PtrInterface")
 // The identifier and the parameter record are registered under their short names as well: tools name them
-// either way. The short name's record is one more record of the same members and list constructor.
+// either way.
 QIT_DEFINE_ENUM_TYPE(KeldaL2::L2MemRegId, "L2MemRegId", "")
-QIT_DEFINE_VALUE_TYPE(KeldaL2::L2MemRegParam, "L2MemRegParam", "Qit::PtrInterface")
+KELDAL2_TYPE_NAME(KeldaL2::L2MemRegParam, "L2MemRegParam", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2AsicUtil, "KeldaL2::L2AsicUtil", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2MemRegInfo, "KeldaL2::L2MemRegInfo", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::TitanChip, "KeldaL2::TitanChip", "KeldaL2::L2AsicUtil")

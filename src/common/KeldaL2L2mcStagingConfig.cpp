@@ -1,11 +1,12 @@
 #include "common/KeldaL2L2mcStagingConfig.h"
 
+#include "common/KeldaL2TypeName.h"
+
 namespace KeldaL2 {
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2mcStagingConfig, "KeldaL2::L2mcStagingConfig", "Qit::PtrInterface")
-// Registered under its short name as well (tools name it either way): one more record of the same
-// members and list constructor.
-QIT_DEFINE_VALUE_TYPE(KeldaL2::L2mcStagingConfig, "L2mcStagingConfig", "Qit::PtrInterface")
+// Registered under its short name as well: tools name it either way.
+KELDAL2_TYPE_NAME(KeldaL2::L2mcStagingConfig, "L2mcStagingConfig", "Qit::PtrInterface")
 
 Qit::Ptr<L2mcStagingConfig> l2mcStagingConfigFactory() { return new L2mcStagingConfig(); }
 

@@ -1,11 +1,12 @@
 #include "common/KeldaL2L2xStagingConfig.h"
 
+#include "common/KeldaL2TypeName.h"
+
 namespace KeldaL2 {
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::L2xStagingConfig, "KeldaL2::L2xStagingConfig", "Qit::PtrInterface")
-// Registered under its short name as well (tools name it either way): one more record of the same
-// members and list constructor.
-QIT_DEFINE_VALUE_TYPE(KeldaL2::L2xStagingConfig, "L2xStagingConfig", "Qit::PtrInterface")
+// Registered under its short name as well: tools name it either way.
+KELDAL2_TYPE_NAME(KeldaL2::L2xStagingConfig, "L2xStagingConfig", "Qit::PtrInterface")
 
 Qit::Ptr<L2xStagingConfig> l2xStagingConfigFactory() { return new L2xStagingConfig(); }
 

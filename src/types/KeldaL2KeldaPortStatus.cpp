@@ -2,6 +2,7 @@
 
 #include "Qit/Exception.h"
 #include "Qit/Strep.h"
+#include "common/KeldaL2TypeName.h"
 
 namespace KeldaL2 {
 
@@ -47,15 +48,7 @@ Qit::String8 KeldaL2::KeldaPortStatusDir::attributeString(Qit::AttributeId id) c
 }
 QIT_DEFINE_NEW_ENTITY(KeldaL2::KeldaPortStatusDir)
 
-// Both types are registered under their short names as well (tools name them either way): records of the
-// types' own kind, so that an entity made by the short name is made as by the full one.
-namespace {
-[[maybe_unused]] Qit::QitType const& keldaPortStatusShortName = *new KeldaL2::KeldaPortStatus::_Type(
-    "KeldaPortStatus", "OzoTypes::OzoPortStatus", Qit::Reflect::memberListerOf<KeldaL2::KeldaPortStatus>(),
-    Qit::Reflect::listConstructorOf<KeldaL2::KeldaPortStatus>());
-[[maybe_unused]] Qit::QitType const& keldaPortStatusDirShortName = *new KeldaL2::KeldaPortStatusDir::_Type(
-    "KeldaPortStatusDir", "Qit::Entity", Qit::Reflect::memberListerOf<KeldaL2::KeldaPortStatusDir>(),
-    Qit::Reflect::listConstructorOf<KeldaL2::KeldaPortStatusDir>());
-}  // namespace
-QIT_TYPE_SECTION_NAME("KeldaPortStatus")
-QIT_TYPE_SECTION_NAME("KeldaPortStatusDir")
+// Both types are registered under their short names as well (tools name them either way); the directory is
+// made by either.
+KELDAL2_TYPE_NAME(KeldaL2::KeldaPortStatus, "KeldaPortStatus", "OzoTypes::OzoPortStatus")
+KELDAL2_TYPE_NAME(KeldaL2::KeldaPortStatusDir, "KeldaPortStatusDir", "Qit::Entity")
