@@ -27,6 +27,7 @@
 #include "Ozo/OzoTypes.h"
 #include "Qit/Attributes.h"
 #include "Qit/Entity.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
@@ -51,22 +52,23 @@ class FlowVlanXlate : public Qit::Entity {
     FlowVlanXlate* machine_;
   };
 
-#define KELDA_FLOW_VLAN_XLATE_ATTRS(A)                                                              \
-  A(PROPERTY, initialized, Initialized, bool)                                                       \
-  A(PROPERTY, agent, Agent, ::KeldaL2::FeatureAgentPtr)                                             \
-  A(RO, fxL2VlanXlateConfigDir, FxL2VlanXlateConfigDir,                                             \
-    ::Qit::Ptr<::KeldaL2::FlowVlanXlate::QitFxL2VlanXlateConfigDir>)                                \
-  A(RO, fxL2VlanXlateStatusDir, FxL2VlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>) \
-  A(RO, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                       \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                               \
-  A(RO, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                       \
-    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir const>)                                         \
-  A(OPERATION, handleInitialized, HandleInitialized)                                                \
-  A(OPERATION, doAddEgressVlanMapping, DoAddEgressVlanMapping, ::Nexo::IntfId, ::Bridging::VlanId,  \
-    ::Bridging::VlanId)                                                                             \
-  A(OPERATION, doDelEgressVlanMapping, DoDelEgressVlanMapping, ::Nexo::IntfId, ::Bridging::VlanId)  \
-  A(OPERATION, doInit, DoInit)                                                                      \
-  A(OPERATION, handleFlowEntry, HandleFlowEntry, ::Qit::String8)
+#define KELDA_FLOW_VLAN_XLATE_ATTRS(A)                                                               \
+  A(PROPERTY, initialized, Initialized, bool)                                                        \
+  A(PROPERTY, agent, Agent, ::KeldaL2::FeatureAgentPtr)                                              \
+  A(RO, fxL2VlanXlateConfigDir, FxL2VlanXlateConfigDir,                                              \
+    ::Qit::Ptr<::KeldaL2::FlowVlanXlate::QitFxL2VlanXlateConfigDir>)                                 \
+  A(RO, fxL2VlanXlateStatusDir, FxL2VlanXlateStatusDir, ::Qit::Ptr<::KeldaL2::FxL2VlanXlateStatus>)  \
+  A(RO, egrPortVlanXlateConfigDir, EgrPortVlanXlateConfigDir,                                        \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateConfigDir>)                                                \
+  A(RO, egrPortVlanXlateStatusDir, EgrPortVlanXlateStatusDir,                                        \
+    ::Qit::Ptr<::KeldaL2::EgrPortVlanXlateStatusDir const>)                                          \
+  A(OPERATION, handleInitialized, HandleInitialized)                                                 \
+  A(NAMED_OP, doAddEgressVlanMapping, DoAddEgressVlanMapping, ("intfId", "oldVlan", "newVlan"),      \
+    ::Nexo::IntfId, ::Bridging::VlanId, ::Bridging::VlanId)                                          \
+  A(NAMED_OP, doDelEgressVlanMapping, DoDelEgressVlanMapping, ("intfId", "oldVlan"), ::Nexo::IntfId, \
+    ::Bridging::VlanId)                                                                              \
+  A(OPERATION, doInit, DoInit)                                                                       \
+  A(NAMED_OP, handleFlowEntry, HandleFlowEntry, ("name"), ::Qit::String8)
   QIT_DECLARE(FlowVlanXlate, Qit::Entity, "KeldaL2::FlowVlanXlate", KELDA_FLOW_VLAN_XLATE_ATTRS)
 #undef KELDA_FLOW_VLAN_XLATE_ATTRS
   QIT_PLAIN_TYPE_RECORD()

@@ -21,6 +21,7 @@
 #include "KeldaCentral/KeldaL2Config.h"
 #include "Ozo/OzoIgmpSnooping.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/IgmpSnooping.h"
 #include "mcast/KeldaL2CommonMulticastData.h"
@@ -43,9 +44,9 @@ class IgmpSnoopingSmHelper : public OzoHelper::OzoHelperIgmpSnoopingSm {
   A(OPERATION, hwInit, HwInit)                                                                      \
   A(OPERATION, enableSnoopingOnSwitch, EnableSnoopingOnSwitch)                                      \
   A(OPERATION, disableSnoopingOnSwitch, DisableSnoopingOnSwitch)                                    \
-  A(OPERATION, hwEnableSnoopingOnVlan, HwEnableSnoopingOnVlan, ::Bridging::VlanId)                  \
-  A(OPERATION, hwDisableSnoopingOnVlan, HwDisableSnoopingOnVlan, ::Bridging::VlanId)                \
-  A(OPERATION, updateUnknownIpMulticastInVlan, UpdateUnknownIpMulticastInVlan, ::Bridging::VlanId)
+  A(NAMED_OP, hwEnableSnoopingOnVlan, HwEnableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)       \
+  A(NAMED_OP, hwDisableSnoopingOnVlan, HwDisableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)     \
+  A(NAMED_OP, updateUnknownIpMulticastInVlan, UpdateUnknownIpMulticastInVlan, ("vlanId"), ::Bridging::VlanId)
   QIT_DECLARE(IgmpSnoopingSmHelper, OzoHelper::OzoHelperIgmpSnoopingSm, "KeldaL2::IgmpSnoopingSmHelper",
               KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS)
 #undef KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS

@@ -32,6 +32,7 @@
 #include "Ozo/OzoIntfVlanIdData.h"
 #include "Qit/Attributes.h"
 #include "Qit/Dir.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/IgmpSnooping.h"
 #include "common/KeldaL2CliTargets.h"
@@ -108,7 +109,7 @@ class MulticastAgent : public MulticastAgentBase {
   A(PROPERTY, l2mcStagingComplete, L2mcStagingComplete, bool)                                               \
   A(PROPERTY, modulesComplete, ModulesComplete, bool)                                                       \
   A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
-  A(OPERATION, showL2Status, ShowL2Status, ::Qit::U32, bool)
+  A(NAMED_OP, showL2Status, ShowL2Status, ("fd", "detail"), ::Qit::U32, bool)
 // The generated setters of the VSCALAR inputs override the sub-agent face's; the device cannot mark them
 // `override`.
 #if defined(__clang__)

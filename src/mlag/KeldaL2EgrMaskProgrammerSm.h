@@ -33,6 +33,7 @@
 #include "Kest/TimerWheel.h"
 #include "Qit/Attributes.h"
 #include "Qit/Clock.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -65,9 +66,9 @@ class EgrMaskProgrammerSm : public Qit::PtrInterface {
   A(RO, hwShadowSize, HwShadowSize, ::Qit::U32, 0)                                                       \
   A(RO, dmaBaseAddr, DmaBaseAddr, ::Qit::U32, 0)                                                         \
   A(RO, initialized, Initialized, bool, false)                                                           \
-  A(OPERATION, scheduleHandleUpdateList, ScheduleHandleUpdateList, ::Qit::U32)                           \
+  A(NAMED_OP_KEYLESS, scheduleHandleUpdateList, ScheduleHandleUpdateList, ("index"), ::Qit::U32)         \
   A(OPERATION, handleUpdateList, HandleUpdateList)                                                       \
-  A(OPERATION, maybeUnblock, MaybeUnblock, ::Qit::U32)                                                   \
+  A(NAMED_OP, maybeUnblock, MaybeUnblock, ("index"), ::Qit::U32)                                         \
   A(OPERATION, programAllEgrMasks, ProgramAllEgrMasks)                                                   \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(EgrMaskProgrammerSm, Qit::PtrInterface, "KeldaL2::EgrMaskProgrammerSm",

@@ -65,31 +65,33 @@ namespace KeldaL2 {
 
 class MlagHelper : public MlagHelperIf, public EgrMaskShowIf {
  public:
-#define KELDAL2_MLAG_HELPER_ATTRS(A)                                                                 \
-  A(RO, timerWheel, TimerWheel, ::Qit::Ptr<::Kest::TimerWheel const>)                                \
-  A(PROPERTY, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                      \
-  A(PROPERTY, chipModel, ChipModel, ::Qit::U32)                                                      \
-  A(OPERATION, handleChipModelInit, HandleChipModelInit)                                             \
-  A(COLL, peerLinkPortIndex, PeerLinkPortIndex, ::Qit::RbTreeMap, ::Qit::U32, bool)                  \
-  A(COLL, mlagPort, MlagPort, ::Qit::HashMap, ::KeldaCentral::KeldaPortId, bool)                     \
-  A(COLL, mlagPbmp, MlagPbmp, ::Qit::RbTreeMap, ::KeldaCentral::ModId, ::Kest::PerUnitBitmap)        \
-  A(NAMED_OP, doUpdateEgrMaskTable, DoUpdateEgrMaskTable, ("modId"), ::KeldaCentral::ModId)          \
-  A(NAMED_OP, hwEgrMaskEntry, HwEgrMaskEntry, ("modId", "index"), ::KeldaCentral::ModId, ::Qit::U32) \
-  A(COLL, hwEgrMaskEntryList, HwEgrMaskEntryList, ::Qit::RbTreeMap, ::KeldaCentral::ModId,           \
-    ::Qit::Ptr<::KeldaL2::HwEgrMaskEntryList>)                                                       \
-  A(INDEXED, egrMaskProgrammer, EgrMaskProgrammer, ::KeldaCentral::ModId,                            \
-    ::Qit::Ptr<::KeldaL2::EgrMaskProgrammerSm>)                                                      \
-  A(NAMED_OP, handleEgrMaskProgrammer, HandleEgrMaskProgrammer, ("modId"), ::KeldaCentral::ModId)    \
-  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                         \
-  A(SCALAR, starting, Starting, bool, true)                                                          \
-  A(PROPERTY, egrMaskTableSize, EgrMaskTableSize, ::Qit::U32)                                        \
-  A(PROPERTY, maxPortsPerModule, MaxPortsPerModule, ::Qit::U32)                                      \
-  A(NAMED_OP, updateEgrMask, UpdateEgrMask, ("index", "modId"), ::Qit::U32, ::KeldaCentral::ModId)   \
-  A(NAMED_OP, syncAllEgrMasksToModule, SyncAllEgrMasksToModule, ("modId"), ::KeldaCentral::ModId)    \
-  A(NAMED_OP, doModuleCleanup, DoModuleCleanup, ("modId"), ::KeldaCentral::ModId)                    \
-  A(OPERATION, verify, Verify)                                                                       \
-  A(NAMED_OP, showEgrMaskStatus, ShowEgrMaskStatus, ("socket"), ::Qit::U32)                          \
-  A(RO, initialized, Initialized, bool, false)                                                       \
+#define KELDAL2_MLAG_HELPER_ATTRS(A)                                                                  \
+  A(RO, timerWheel, TimerWheel, ::Qit::Ptr<::Kest::TimerWheel const>)                                 \
+  A(PROPERTY, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                       \
+  A(PROPERTY, chipModel, ChipModel, ::Qit::U32)                                                       \
+  A(OPERATION, handleChipModelInit, HandleChipModelInit)                                              \
+  A(COLL, peerLinkPortIndex, PeerLinkPortIndex, ::Qit::RbTreeMap, ::Qit::U32, bool)                   \
+  A(COLL, mlagPort, MlagPort, ::Qit::HashMap, ::KeldaCentral::KeldaPortId, bool)                      \
+  A(COLL, mlagPbmp, MlagPbmp, ::Qit::RbTreeMap, ::KeldaCentral::ModId, ::Kest::PerUnitBitmap)         \
+  A(NAMED_OP, doUpdateEgrMaskTable, DoUpdateEgrMaskTable, ("modId"), ::KeldaCentral::ModId)           \
+  A(NAMED_OP, hwEgrMaskEntry, HwEgrMaskEntry, ("modId", "index"), ::KeldaCentral::ModId, ::Qit::U32)  \
+  A(COLL, hwEgrMaskEntryList, HwEgrMaskEntryList, ::Qit::RbTreeMap, ::KeldaCentral::ModId,            \
+    ::Qit::Ptr<::KeldaL2::HwEgrMaskEntryList>)                                                        \
+  A(INDEXED, egrMaskProgrammer, EgrMaskProgrammer, ::KeldaCentral::ModId,                             \
+    ::Qit::Ptr<::KeldaL2::EgrMaskProgrammerSm>)                                                       \
+  A(NAMED_OP, handleEgrMaskProgrammer, HandleEgrMaskProgrammer, ("modId"), ::KeldaCentral::ModId)     \
+  A(NAMED_OP, handleModule, HandleModule, ("modInfo", "cop", "inserted"), ::KeldaCentral::ModuleInfo, \
+    ::SchanAccel::Coprocessor, bool)                                                                  \
+  A(OPERATION, processModuleComplete, ProcessModuleComplete)                                          \
+  A(SCALAR, starting, Starting, bool, true)                                                           \
+  A(PROPERTY, egrMaskTableSize, EgrMaskTableSize, ::Qit::U32)                                         \
+  A(PROPERTY, maxPortsPerModule, MaxPortsPerModule, ::Qit::U32)                                       \
+  A(NAMED_OP, updateEgrMask, UpdateEgrMask, ("index", "modId"), ::Qit::U32, ::KeldaCentral::ModId)    \
+  A(NAMED_OP, syncAllEgrMasksToModule, SyncAllEgrMasksToModule, ("modId"), ::KeldaCentral::ModId)     \
+  A(NAMED_OP, doModuleCleanup, DoModuleCleanup, ("modId"), ::KeldaCentral::ModId)                     \
+  A(OPERATION, verify, Verify)                                                                        \
+  A(NAMED_OP, showEgrMaskStatus, ShowEgrMaskStatus, ("socket"), ::Qit::U32)                           \
+  A(RO, initialized, Initialized, bool, false)                                                        \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(MlagHelper, MlagHelperIf, "KeldaL2::MlagHelper", KELDAL2_MLAG_HELPER_ATTRS)
 #undef KELDAL2_MLAG_HELPER_ATTRS

@@ -28,6 +28,7 @@
 #include "Ozo/OzoVxlanRecords.h"
 #include "Ozo/OzoVxlanRemoteMac.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -102,22 +103,28 @@ class KeldaL2FlexCounter : public Qit::PtrInterface, public FlexCounterShowIf {
                                    ::KeldaL2::KeldaL2VniFlexCounterControlSm)                               \
   KELDA_FLEX_COUNTER_FEATURE_ATTRS(A, vniEgress, VniEgress, ::Ozo::FlexCounter::VniFlexCounterStatus,       \
                                    ::KeldaL2::KeldaL2VniFlexCounterControlSm)                               \
-  A(OPERATION, dprintfFlexCounterValueInJson, DprintfFlexCounterValueInJson, ::Qit::U32, bool, ::Qit::U64,  \
-    ::Qit::U64)                                                                                             \
-  A(OPERATION, showFlexCountersValues, ShowFlexCountersValues, ::Qit::U32,                                  \
-    ::Qit::Ptr<::FlexCounters::CounterTable const>, ::Qit::U32, ::Qit::U32)                                 \
-  A(OPERATION, showVniCounterInfo, ShowVniCounterInfo, ::Qit::U32, ::Vxlan::Vni,                            \
-    ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfo const>)                                         \
-  A(OPERATION, showVniIngressCounterInfo, ShowVniIngressCounterInfo, ::Qit::U32, ::Vxlan::Vni)              \
-  A(OPERATION, showVniEgressCounterInfo, ShowVniEgressCounterInfo, ::Qit::U32, ::Vxlan::Vni)                \
-  A(OPERATION, showVniIngressFlexCountersSummary, ShowVniIngressFlexCountersSummary, ::Qit::U32)            \
-  A(OPERATION, showVniEgressFlexCountersSummary, ShowVniEgressFlexCountersSummary, ::Qit::U32)              \
-  A(OPERATION, showVniFlexCountersValues, ShowVniFlexCountersValues, ::Qit::U32, ::FlexCounters::FeatureId) \
-  A(OPERATION, showVtepDecapCounterInfo, ShowVtepDecapCounterInfo, ::Qit::U32, ::Nexo::IpAddr)              \
-  A(OPERATION, showVtepDecapCounterValues, ShowVtepDecapCounterValues, ::Qit::U32, ::Nexo::IpAddr)          \
-  A(OPERATION, showVtepDecapSnapshotValues, ShowVtepDecapSnapshotValues, ::Qit::U32, ::Nexo::IpAddr)        \
-  A(OPERATION, showVtepDecapFlexCountersSummary, ShowVtepDecapFlexCountersSummary, ::Qit::U32)              \
-  A(OPERATION, showVtepDecapFlexCountersValues, ShowVtepDecapFlexCountersValues, ::Qit::U32)
+  A(NAMED_OP, dprintfFlexCounterValueInJson, DprintfFlexCounterValueInJson,                                 \
+    ("socket", "cntInitialized", "octets", "pkts"), ::Qit::U32, bool, ::Qit::U64, ::Qit::U64)               \
+  A(NAMED_OP, showFlexCountersValues, ShowFlexCountersValues, ("socket", "cntTbl", "cntIdx", "maxOffset"),  \
+    ::Qit::U32, ::Qit::Ptr<::FlexCounters::CounterTable const>, ::Qit::U32, ::Qit::U32)                     \
+  A(NAMED_OP, showVniCounterInfo, ShowVniCounterInfo, ("socket", "vni", "keldaCntInfo"), ::Qit::U32,        \
+    ::Vxlan::Vni, ::Qit::Ptr<::KeldaCommon::FlexCounter::KeldaCounterInfo const>)                           \
+  A(NAMED_OP, showVniIngressCounterInfo, ShowVniIngressCounterInfo, ("socket", "vni"), ::Qit::U32,          \
+    ::Vxlan::Vni)                                                                                           \
+  A(NAMED_OP, showVniEgressCounterInfo, ShowVniEgressCounterInfo, ("socket", "vni"), ::Qit::U32,            \
+    ::Vxlan::Vni)                                                                                           \
+  A(NAMED_OP, showVniIngressFlexCountersSummary, ShowVniIngressFlexCountersSummary, ("socket"), ::Qit::U32) \
+  A(NAMED_OP, showVniEgressFlexCountersSummary, ShowVniEgressFlexCountersSummary, ("socket"), ::Qit::U32)   \
+  A(NAMED_OP, showVniFlexCountersValues, ShowVniFlexCountersValues, ("socket", "ftId"), ::Qit::U32,         \
+    ::FlexCounters::FeatureId)                                                                              \
+  A(NAMED_OP, showVtepDecapCounterInfo, ShowVtepDecapCounterInfo, ("socket", "vtep"), ::Qit::U32,           \
+    ::Nexo::IpAddr)                                                                                         \
+  A(NAMED_OP, showVtepDecapCounterValues, ShowVtepDecapCounterValues, ("socket", "vtep"), ::Qit::U32,       \
+    ::Nexo::IpAddr)                                                                                         \
+  A(NAMED_OP, showVtepDecapSnapshotValues, ShowVtepDecapSnapshotValues, ("socket", "vtep"), ::Qit::U32,     \
+    ::Nexo::IpAddr)                                                                                         \
+  A(NAMED_OP, showVtepDecapFlexCountersSummary, ShowVtepDecapFlexCountersSummary, ("socket"), ::Qit::U32)   \
+  A(NAMED_OP, showVtepDecapFlexCountersValues, ShowVtepDecapFlexCountersValues, ("socket"), ::Qit::U32)
   QIT_DECLARE(KeldaL2FlexCounter, Qit::PtrInterface, "KeldaL2::KeldaL2FlexCounter",
               KELDA_L2_FLEX_COUNTER_ATTRS)
 #undef KELDA_L2_FLEX_COUNTER_ATTRS

@@ -17,6 +17,7 @@
 #include "KeldaCentral/FeatureAgentCommonSmData.h"
 #include "Ozo/OzoHelperVtep.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "svp/KeldaL2SvpRecords.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
@@ -27,19 +28,23 @@ class VxlanHelperVtep : public OzoHelper::OzoHelperVtep {
  public:
   static constexpr Qit::U32 kMaxRemoteVteps = 4096;
 
-#define KELDAL2_VXLAN_HELPER_VTEP_ATTRS(A)                                                     \
-  A(RO, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                \
-  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                \
-  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                   \
-  A(OPERATION, verifyL2VxlanState, VerifyL2VxlanState)                                         \
-  A(OPERATION, getMaxRemoteVteps, GetMaxRemoteVteps)                                           \
-  A(OPERATION, verifyUdpPort, VerifyUdpPort, ::Nexo::IntfId, ::Nexo::UdpPort)                  \
-  A(OPERATION, verifyLocalVtepSrcIp, VerifyLocalVtepSrcIp, ::Nexo::IntfId, ::Nexo::IpAddr)     \
-  A(OPERATION, verifyAnygateVtepSrcIp, VerifyAnygateVtepSrcIp, ::Nexo::IntfId, ::Nexo::IpAddr) \
-  A(OPERATION, verifyVccMode, VerifyVccMode, bool)                                             \
-  A(OPERATION, updateLocalVtepSrcIp, UpdateLocalVtepSrcIp, ::Nexo::IntfId, ::Nexo::IpAddr)     \
-  A(OPERATION, updateAnygateVtepSrcIp, UpdateAnygateVtepSrcIp, ::Nexo::IntfId, ::Nexo::IpAddr)
+#define KELDAL2_VXLAN_HELPER_VTEP_ATTRS(A)                                                                 \
+  A(RO, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                                            \
+  A(RO, svpStatus, SvpStatus, ::Qit::Ptr<::KeldaL2::SvpStatus>)                                            \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)                            \
+  A(SCALAR, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                               \
+  A(OPERATION, verifyL2VxlanState, VerifyL2VxlanState)                                                     \
+  A(OPERATION, getMaxRemoteVteps, GetMaxRemoteVteps)                                                       \
+  A(NAMED_OP, verifyUdpPort, VerifyUdpPort, ("vtiIntfId", "udpPort"), ::Nexo::IntfId, ::Nexo::UdpPort)     \
+  A(NAMED_OP, verifyLocalVtepSrcIp, VerifyLocalVtepSrcIp, ("vtiIntfId", "localVtepSrcIp"), ::Nexo::IntfId, \
+    ::Nexo::IpAddr)                                                                                        \
+  A(NAMED_OP, verifyAnygateVtepSrcIp, VerifyAnygateVtepSrcIp, ("vtiIntfId", "anygateVtepSrcIp"),           \
+    ::Nexo::IntfId, ::Nexo::IpAddr)                                                                        \
+  A(NAMED_OP, verifyVccMode, VerifyVccMode, ("enable"), bool)                                              \
+  A(NAMED_OP, updateLocalVtepSrcIp, UpdateLocalVtepSrcIp, ("vtiIntfId", "localVtepSrcIp"), ::Nexo::IntfId, \
+    ::Nexo::IpAddr)                                                                                        \
+  A(NAMED_OP, updateAnygateVtepSrcIp, UpdateAnygateVtepSrcIp, ("vtiIntfId", "anygateVtepSrcIp"),           \
+    ::Nexo::IntfId, ::Nexo::IpAddr)
   QIT_DECLARE(VxlanHelperVtep, OzoHelper::OzoHelperVtep, "KeldaL2::VxlanHelperVtep",
               KELDAL2_VXLAN_HELPER_VTEP_ATTRS)
 #undef KELDAL2_VXLAN_HELPER_VTEP_ATTRS

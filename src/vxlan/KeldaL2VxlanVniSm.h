@@ -28,6 +28,7 @@
 #include "Ozo/OzoPortList.h"
 #include "Qit/Attributes.h"
 #include "Qit/HashMap.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/BridgingConfig.h"
 #include "Records/BridgingStatus.h"
@@ -69,18 +70,19 @@ class VxlanVniSm : public VxlanVniSmIf {
   A(COLL, lagToPort, LagToPort, ::Qit::HashMap, ::Nexo::IntfId, ::Ozo::OzoPortList)                 \
   A(SCALAR, initialized, Initialized, bool, false)                                                  \
   A(OPERATION, handleInitialized, HandleInitialized)                                                \
-  A(OPERATION, handleIntf, HandleIntf, ::Nexo::IntfId)                                              \
-  A(OPERATION, handleIntfConfig, HandleIntfConfig, ::Nexo::IntfId)                                  \
-  A(OPERATION, addIntf, AddIntf, ::Nexo::IntfId)                                                    \
-  A(OPERATION, addIntfConfig, AddIntfConfig, ::Nexo::IntfId)                                        \
-  A(OPERATION, requestEdgeVport, RequestEdgeVport, ::KeldaCentral::PortVlanKey)                     \
-  A(OPERATION, removeIntf, RemoveIntf, ::Nexo::IntfId)                                              \
-  A(OPERATION, deleteLagFromVlan, DeleteLagFromVlan, ::Nexo::IntfId)                                \
+  A(NAMED_OP_KEYLESS, handleIntf, HandleIntf, ("intfId"), ::Nexo::IntfId)                           \
+  A(NAMED_OP_KEYLESS, handleIntfConfig, HandleIntfConfig, ("intfId"), ::Nexo::IntfId)               \
+  A(NAMED_OP, addIntf, AddIntf, ("intfId"), ::Nexo::IntfId)                                         \
+  A(NAMED_OP, addIntfConfig, AddIntfConfig, ("intfId"), ::Nexo::IntfId)                             \
+  A(NAMED_OP, requestEdgeVport, RequestEdgeVport, ("portVlanKey"), ::KeldaCentral::PortVlanKey)     \
+  A(NAMED_OP, removeIntf, RemoveIntf, ("intfId"), ::Nexo::IntfId)                                   \
+  A(NAMED_OP, deleteLagFromVlan, DeleteLagFromVlan, ("lagIntf"), ::Nexo::IntfId)                    \
   A(OPERATION, deleteAllLagsInVlan, DeleteAllLagsInVlan)                                            \
-  A(OPERATION, handleKeldaIntfToPortId, HandleKeldaIntfToPortId, ::Nexo::IntfId)                    \
-  A(OPERATION, handleKeldaIntfToLag, HandleKeldaIntfToLag, ::Nexo::IntfId)                          \
+  A(NAMED_OP_KEYLESS, handleKeldaIntfToPortId, HandleKeldaIntfToPortId, ("intf"), ::Nexo::IntfId)   \
+  A(NAMED_OP_KEYLESS, handleKeldaIntfToLag, HandleKeldaIntfToLag, ("intf"), ::Nexo::IntfId)         \
   A(OPERATION, doCleanup, DoCleanup)                                                                \
-  A(OPERATION, reformatMacs, ReformatMacs, ::Bridging::VlanId, bool, ::Nexo::IntfId)
+  A(NAMED_OP, reformatMacs, ReformatMacs, ("vlan", "vxlan", "intfId"), ::Bridging::VlanId, bool,    \
+    ::Nexo::IntfId)
   QIT_DECLARE(VxlanVniSm, VxlanVniSmIf, "KeldaL2::VxlanVniSm", KELDAL2_VXLAN_VNI_SM_ATTRS)
 #undef KELDAL2_VXLAN_VNI_SM_ATTRS
   QIT_PLAIN_TYPE_RECORD()

@@ -28,6 +28,7 @@
 #include "KeldaCentral/VxlanSliceConfig.h"
 #include "Ozo/OzoHelperVtep.h"
 #include "Qit/Attributes.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/QitType.h"
 #include "Records/Mlag.h"
 #include "common/KeldaL2CliTargets.h"
@@ -62,7 +63,7 @@ class VxlanL2Sm : public VxlanL2SmIf, public VxlanL2ShowIf {
   A(OPERATION, handleDataPathEnableConfig, HandleDataPathEnableConfig)                          \
   A(OPERATION, handleControllerClientL3Mode, HandleControllerClientL3Mode)                      \
   A(OPERATION, verifyL2VxlanState, VerifyL2VxlanState)                                          \
-  A(OPERATION, showSoftwareVxlanDebugInfo, ShowSoftwareVxlanDebugInfo, ::Qit::U32)              \
+  A(NAMED_OP, showSoftwareVxlanDebugInfo, ShowSoftwareVxlanDebugInfo, ("socket"), ::Qit::U32)   \
   A(OPERATION, handleInitialized, HandleInitialized)
   QIT_DECLARE(VxlanL2Sm, VxlanL2SmIf, "KeldaL2::VxlanL2Sm", KELDAL2_VXLAN_L2_SM_ATTRS)
 #undef KELDAL2_VXLAN_L2_SM_ATTRS

@@ -118,9 +118,18 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   A(SCALAR, invalidVlanEntries, InvalidVlanEntries, ::Qit::U32, 0)                                         \
   A(SCALAR, inconsistentWideEntries, InconsistentWideEntries, ::Qit::U32, 0)                               \
   A(SCALAR, initialized, Initialized, bool, false)                                                         \
+  A(NAMED_OP, enterState, EnterState, ("state"), L2TableReadSmState)                                       \
   A(OPERATION, handleL2TableReadReq, HandleL2TableReadReq)                                                 \
   A(OPERATION, maybeRemoveL2TableReadReq, MaybeRemoveL2TableReadReq)                                       \
+  A(NAMED_OP, insertSchanReadReq, InsertSchanReadReq, ("req"), ::KeldaL2::L2TableReadReq)                  \
+  A(NAMED_OP, handleL2TableReadResult, HandleL2TableReadResult, ("req"), ::KeldaL2::L2TableReadReq)        \
   A(NAMED_OP, newReqIs, NewReqIs, ("req"), ::KeldaL2::L2TableReadReq)                                      \
+  A(NAMED_OP, updateMismatchEntryMissing, UpdateMismatchEntryMissing, ("key", "inSw", "modId"),            \
+    ::Bridging::MacVlanPair, bool, ::Qit::U32)                                                             \
+  A(NAMED_OP, updateMismatchEntryDiff, UpdateMismatchEntryDiff, ("key", "modId", "swEntry", "hwEntry"),    \
+    ::Bridging::MacVlanPair, ::Qit::U32, ::KeldaL2::MacEntry, ::KeldaL2::MacEntry)                         \
+  A(NAMED_OP, handleSchanResult, HandleSchanResult, ("id"), ::Qit::U64)                                    \
+  A(NAMED_OP_KEYLESS, scheduleReview, ScheduleReview, ("t"), double)                                       \
   A(OPERATION, createTransactionId, CreateTransactionId)                                                   \
   A(NAMED_OP, buildIndex, BuildIndex, ("modId"), ::Qit::U32)                                               \
   A(NAMED_OP, analyzeMacTableDiff, AnalyzeMacTableDiff, ("socket", "modId"), ::Qit::U32, ::Qit::U32)       \
@@ -184,6 +193,8 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   void updateMismatchEntryDiff(Bridging::MacVlanPair const& key, std::uint32_t modId, MacEntry const& swEntry,
                                MacEntry const& hwEntry);
   void handleSchanResult(std::uint64_t const& id, bool tableRead) override;
+  // By name the completion carries its id only: it reports a batch that read the table.
+  void byNameHandleSchanResult(Qit::U64 id) { handleSchanResult(id, true); }
   void scheduleReview(double t);
   void scheduleReview() { scheduleReview(Qit::now() + reviewDelay); }
   Qit::U64 createTransactionId();

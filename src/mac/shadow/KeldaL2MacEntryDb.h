@@ -47,6 +47,7 @@
 
 #include "Qit/Attributes.h"
 #include "Qit/BlockAlloc.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Ptr.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
@@ -313,11 +314,12 @@ class VlanMacDb : public Qit::PtrInterface {
 
 class MacEntryDb : public Qit::PtrInterface {
  public:
-#define KELDAL2_MAC_ENTRY_DB_ATTRS(A)                                            \
-  A(KEYED_MAKES, vlanMacDb, VlanMacDb, ::Bridging::VlanId, ::KeldaL2::VlanMacDb) \
-  A(KEYED_MAKES, portMacDb, PortMacDb, ::Nexo::IntfId, ::KeldaL2::PortMacDb)     \
-  A(INDEXED, macInfo, MacInfo, ::Bridging::MacVlanPair, ::KeldaL2::MacInfo)      \
-  A(OPERATION, updateMacEntryDb, UpdateMacEntryDb, ::Bridging::MacVlanPair, ::Nexo::IntfId, bool)
+#define KELDAL2_MAC_ENTRY_DB_ATTRS(A)                                                                \
+  A(KEYED_MAKES, vlanMacDb, VlanMacDb, ::Bridging::VlanId, ::KeldaL2::VlanMacDb)                     \
+  A(KEYED_MAKES, portMacDb, PortMacDb, ::Nexo::IntfId, ::KeldaL2::PortMacDb)                         \
+  A(INDEXED, macInfo, MacInfo, ::Bridging::MacVlanPair, ::KeldaL2::MacInfo)                          \
+  A(NAMED_OP, updateMacEntryDb, UpdateMacEntryDb, ("key", "intfId", "add"), ::Bridging::MacVlanPair, \
+    ::Nexo::IntfId, bool)
   QIT_DECLARE(MacEntryDb, Qit::PtrInterface, "KeldaL2::MacEntryDb", KELDAL2_MAC_ENTRY_DB_ATTRS)
 #undef KELDAL2_MAC_ENTRY_DB_ATTRS
   KELDA_L2_PLAIN_TYPE_RECORD()

@@ -84,35 +84,35 @@ class MacTblShadow : public MacTblShadowIf {
   };
   static_assert(dmaBlockBytes == 8468);
 
-#define KELDAL2_MAC_TBL_SHADOW_ATTRS(A)                                                       \
-  A(SCALAR, uftMode, UftMode, ::Qit::U32, 0)                                                  \
-  A(SCALAR, chipModel, ChipModel, ::KeldaCentral::KeldaModel, 0)                              \
-  A(SCALAR, shadowTblSize, ShadowTblSize, ::Qit::U32, 0)                                      \
-  A(SCALAR, maxBank, MaxBank, std::int8_t, 0)                                                 \
-  A(SCALAR, dmaAddr, DmaAddr, ::Qit::U32, 0)                                                  \
-  A(SCALAR, modInitialized, ModInitialized, ::Qit::U64, 0)                                    \
-  A(COLL, runningGenId, RunningGenId, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::U32)      \
-  A(SCALAR, simulateMacReplace, SimulateMacReplace, bool, false)                              \
-  A(SCALAR, initialized, Initialized, bool, false)                                            \
-  A(OPERATION, handleInitialized, HandleInitialized)                                          \
-  A(OPERATION, resetToCleanState, ResetToCleanState)                                          \
-  A(OPERATION, macEntryDelAll, MacEntryDelAll)                                                \
-  A(OPERATION, populateMacDbFromShadow, PopulateMacDbFromShadow)                              \
-  A(OPERATION, sweepStaleMacEntries, SweepStaleMacEntries)                                    \
-  A(OPERATION, markForDeletion, MarkForDeletion, ::Bridging::MacVlanPair)                     \
-  A(OPERATION, validateEntry, ValidateEntry, ::Bridging::MacVlanPair)                         \
-  A(OPERATION, getModBitmap, GetModBitmap, ::Bridging::MacVlanPair)                           \
-  A(OPERATION, handleModuleInitialized, HandleModuleInitialized, ::KeldaCentral::ModId)       \
-  A(OPERATION, getShadowEntriesCount, GetShadowEntriesCount)                                  \
-  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                              \
-  A(OPERATION, showMacTableRemoteCount, ShowMacTableRemoteCount, ::Qit::U32)                  \
-  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                  \
-  A(OPERATION, printMacEntry, PrintMacEntry, ::Qit::U32, ::KeldaL2::MacEntry)                 \
-  A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                        \
-    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                \
-  A(OPERATION, printMacEntryHw, PrintMacEntryHw, ::Qit::U32, ::Qit::U32, ::KeldaL2::MacEntry, \
-    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                \
-  A(NAMED_OP, maybeFlushL2Entry, MaybeFlushL2Entry, ("entry", "cmd"), ::KeldaL2::MacEntry,    \
+#define KELDAL2_MAC_TBL_SHADOW_ATTRS(A)                                                           \
+  A(SCALAR, uftMode, UftMode, ::Qit::U32, 0)                                                      \
+  A(SCALAR, chipModel, ChipModel, ::KeldaCentral::KeldaModel, 0)                                  \
+  A(SCALAR, shadowTblSize, ShadowTblSize, ::Qit::U32, 0)                                          \
+  A(SCALAR, maxBank, MaxBank, std::int8_t, 0)                                                     \
+  A(SCALAR, dmaAddr, DmaAddr, ::Qit::U32, 0)                                                      \
+  A(SCALAR, modInitialized, ModInitialized, ::Qit::U64, 0)                                        \
+  A(COLL, runningGenId, RunningGenId, ::Qit::HashMap, ::KeldaCentral::ModId, ::Qit::U32)          \
+  A(SCALAR, simulateMacReplace, SimulateMacReplace, bool, false)                                  \
+  A(SCALAR, initialized, Initialized, bool, false)                                                \
+  A(OPERATION, handleInitialized, HandleInitialized)                                              \
+  A(OPERATION, resetToCleanState, ResetToCleanState)                                              \
+  A(OPERATION, macEntryDelAll, MacEntryDelAll)                                                    \
+  A(OPERATION, populateMacDbFromShadow, PopulateMacDbFromShadow)                                  \
+  A(OPERATION, sweepStaleMacEntries, SweepStaleMacEntries)                                        \
+  A(NAMED_OP, markForDeletion, MarkForDeletion, ("key"), ::Bridging::MacVlanPair)                 \
+  A(NAMED_OP, validateEntry, ValidateEntry, ("key"), ::Bridging::MacVlanPair)                     \
+  A(NAMED_OP, getModBitmap, GetModBitmap, ("key"), ::Bridging::MacVlanPair)                       \
+  A(NAMED_OP, handleModuleInitialized, HandleModuleInitialized, ("modId"), ::KeldaCentral::ModId) \
+  A(OPERATION, getShadowEntriesCount, GetShadowEntriesCount)                                      \
+  A(OPERATION, showMacTableCount, ShowMacTableCount, ::Qit::U32)                                  \
+  A(OPERATION, showMacTableRemoteCount, ShowMacTableRemoteCount, ::Qit::U32)                      \
+  A(OPERATION, showMacTableAll, ShowMacTableAll, ::Qit::U32)                                      \
+  A(OPERATION, printMacEntry, PrintMacEntry, ::Qit::U32, ::KeldaL2::MacEntry)                     \
+  A(OPERATION, showMacTableHw, ShowMacTableHw, ::Qit::U32, ::Qit::U32,                            \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                    \
+  A(OPERATION, printMacEntryHw, PrintMacEntryHw, ::Qit::U32, ::Qit::U32, ::KeldaL2::MacEntry,     \
+    ::Qit::Ptr<::KeldaL2::KeldaL2McastHelper>)                                                    \
+  A(NAMED_OP, maybeFlushL2Entry, MaybeFlushL2Entry, ("entry", "cmd"), ::KeldaL2::MacEntry,        \
     ::Qit::Ptr<::Ozo::IndirectAccessMacCmd>)
   QIT_DECLARE(MacTblShadow, MacTblShadowIf, "KeldaL2::MacTblShadow", KELDAL2_MAC_TBL_SHADOW_ATTRS)
 #undef KELDAL2_MAC_TBL_SHADOW_ATTRS
