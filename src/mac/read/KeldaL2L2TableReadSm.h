@@ -36,6 +36,7 @@
 #include "Qit/HashMap.h"
 #include "Qit/LogHandle.h"
 #include "Qit/NamedOperation.h"
+#include "Qit/ObjectRef.h"
 #include "Qit/PtrInterface.h"
 #include "Qit/QitType.h"
 #include "Records/Bridging.h"
@@ -100,10 +101,16 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   // Clearing writes per batch.
   static constexpr std::uint32_t clearBatchCmds = 128;
 
+  // By name the helper, the wheel, the multicast helper and the review timer read as the objects themselves
+  // (only the multicast helper is replaced), and the read cache as its address in the process.
 #define KELDA_L2_TABLE_READ_SM_ATTRS(A)                                                                    \
+  A(OBJECT_REF, macHelper, MacHelper)                                                                      \
+  A(OBJECT_REF, timerWheel, TimerWheel)                                                                    \
+  A(OBJECT_REF, mcastHelper, McastHelper)                                                                  \
   A(SCALAR, state, State, L2TableReadSmState, l2TableReadSmIdle)                                           \
   A(SCALAR, enterStateTime, EnterStateTime, double, 0.0)                                                   \
   A(QUEUE, l2TableReadReqQueue, L2TableReadReqQueue, ::KeldaL2::L2TableReadReq)                            \
+  A(OBJECT_REF, l2TableReadTimer, L2TableReadTimer)                                                        \
   A(SCALAR, reviewTime, ReviewTime, double, 0.0)                                                           \
   A(SCALAR, maxDelay, MaxDelay, double, 30.0)                                                              \
   A(COLL, mismatchEntryTable, MismatchEntryTable, ::Qit::HashMap, ::Bridging::MacVlanPair, ::Qit::String8) \
@@ -111,6 +118,7 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   A(KELDA_REVIEW_ID, doneTransactionId, DoneTransactionId, ::Qit::U64, 0)                                  \
   A(SCALAR, nextTransactionId, NextTransactionId, ::Qit::U64, 0)                                           \
   A(SCALAR, dmaBaseAddr, DmaBaseAddr, ::Qit::U32, 0)                                                       \
+  A(OBJECT_REF, buf, Buf)                                                                                  \
   A(SCALAR, readCacheBytes, ReadCacheBytes, ::Qit::U32, 0)                                                 \
   A(COLL, tblIndex, TblIndex, ::Qit::HashMap, ::Bridging::MacVlanPair, ::Qit::U32)                         \
   A(COLL, clearPendingL2xEntryId, ClearPendingL2xEntryId, ::Qit::HashMap, ::Qit::U32, bool)                \
@@ -155,6 +163,17 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   Qit::Ptr<QitL2TableReadTimer> const& l2TableReadTimer() const { return l2TableReadTimer_; }
   void l2TableReadTimerIs(Qit::Ptr<Kest::TimerWheel> const& wheel);
   void l2TableReadTimerDel();
+  Qit::Ptr<Qit::GenericIf> byNameMacHelper() const;
+  void byNameMacHelperIs(Qit::GenericIf const* value);
+  Qit::Ptr<Qit::GenericIf> byNameTimerWheel() const;
+  void byNameTimerWheelIs(Qit::GenericIf const* value);
+  Qit::Ptr<Qit::GenericIf> byNameMcastHelper() const;
+  // Takes a multicast group manager (null: none); anything else is the type error naming the attribute.
+  void byNameMcastHelperIs(Qit::GenericIf const* value);
+  Qit::Ptr<Qit::GenericIf> byNameL2TableReadTimer() const;
+  void byNameL2TableReadTimerIs(Qit::GenericIf const* value);
+  Qit::Ptr<Qit::GenericIf> byNameBuf() const;
+  void byNameBufIs(Qit::GenericIf const* value);
 
   // Times the head request's table read was sent again after a time-out.
   std::uint32_t readRetries() const { return readRetries_; }

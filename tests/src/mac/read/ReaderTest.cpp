@@ -5,6 +5,7 @@
 #include "Qit/Exception.h"
 #include "Qit/QitType.h"
 #include "ReadWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 using namespace ReadTest;
@@ -76,6 +77,14 @@ TEST(L2TableReadReq, ByNameIsMadeFromItsThreeInputsAndOnlyItsSocketIsSet) {
       {{kind, mod, id, v(Qit::U32(9))}, "unexpected argument for L2TableReadReq"},
   };
   for (Made const& m : made) EXPECT_EQ(make(m.args), m.result) << m.args.size() << " arguments";
+  // Tools name the request and its kind by their short names too.
+  for (char const* name : {"L2TableReadReq", "L2TableReadReqType"})
+    EXPECT_NE(Qit::QitType::type(name), nullptr) << name;
+  EXPECT_EQ(
+      Qit::valueToStrep(Qit::QitType::newInstance("L2TableReadReq", Qit::GenericIf::List({kind, mod, id}))
+                            ->valueAs<L2TableReadReq>()),
+      "Value('KeldaL2::L2TableReadReq', ** {'reqType': 'showMacTblDiff', 'modId': 5, 'id': 77, 'socket': "
+      "0})");
 
   Qit::Ptr<Qit::GenericIf> const g =
       Qit::genericIfValue(L2TableReadReq(L2TableReadReq::showMacTblDiff, 5, 77));
@@ -381,13 +390,76 @@ TEST_F(ReaderTest, ByNameARequestIsQueuedAndAWrittenIdWakesTheReader) {
     }
   };
   auto v = [](auto x) { return Qit::genericIfValue(x); };
-  EXPECT_EQ(refusal("newReqIs", {}), "type mismatch: req");
-  EXPECT_EQ(refusal("newReqIs", {v(Qit::U32(1))}), "type mismatch: req");
-  EXPECT_EQ(refusal("buildIndex", {v(true)}), "type mismatch: modId");
-  EXPECT_EQ(refusal("analyzeMacTableDiff", {v(Qit::U32(9))}), "type mismatch: modId");
-  EXPECT_EQ(refusal("analyzeMacTableMissing", {v(true), v(Qit::U32(1))}), "type mismatch: socket");
-  EXPECT_EQ(refusal("buildL2xHardwareShadow", {}), "type mismatch: modId");
-  EXPECT_EQ(refusal("buildL2xHardwareShadow", {v(Qit::U32(1))}), "type mismatch: modId");
+  Qit::Ptr<Qit::GenericIf> const key =
+      v(Bridging::MacVlanPair(Nexo::EthAddr::fromU64(1), Bridging::VlanId(10)));
+  Qit::Ptr<Qit::GenericIf> const entry = v(KeldaL2::MacEntry());
+  Qit::Ptr<Qit::GenericIf> const readReq = v(req(L2TableReadReq::showMacTblDiff, 64));
+  struct Refused {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    char const* error;
+  } const refused[] = {
+      {"enterState", {}, "type mismatch: state"},
+      {"enterState", {v(true)}, "type mismatch: state"},
+      {"insertSchanReadReq", {}, "type mismatch: req"},
+      {"insertSchanReadReq", {v(Qit::U32(1))}, "type mismatch: req"},
+      {"handleL2TableReadResult", {v(true)}, "type mismatch: req"},
+      {"handleL2TableReadResult", {readReq, v(true)}, "unexpected argument for handleL2TableReadResult"},
+      {"newReqIs", {}, "type mismatch: req"},
+      {"newReqIs", {v(Qit::U32(1))}, "type mismatch: req"},
+      {"updateMismatchEntryMissing", {key, v(true)}, "type mismatch: modId"},
+      {"updateMismatchEntryMissing", {key, v(Qit::U32(1)), v(Qit::U32(1))}, "type mismatch: inSw"},
+      {"updateMismatchEntryMissing", {v(true)}, "type mismatch: key"},
+      {"updateMismatchEntryDiff", {key, v(Qit::U32(1)), entry}, "type mismatch: hwEntry"},
+      {"updateMismatchEntryDiff", {key, v(Qit::U32(1)), v(true), entry}, "type mismatch: swEntry"},
+      {"updateMismatchEntryDiff", {key, v(true)}, "type mismatch: modId"},
+      {"handleSchanResult", {}, "type mismatch: id"},
+      {"handleSchanResult", {v(true)}, "type mismatch: id"},
+      {"handleSchanResult", {v(Qit::U64(1)), v(true)}, "unexpected argument for handleSchanResult"},
+      {"scheduleReview", {v(true)}, "type mismatch: t"},
+      {"scheduleReview", {v(1.0), v(1.0)}, "unexpected argument for scheduleReview"},
+      {"buildIndex", {v(true)}, "type mismatch: modId"},
+      {"analyzeMacTableDiff", {v(Qit::U32(9))}, "type mismatch: modId"},
+      {"analyzeMacTableMissing", {v(true), v(Qit::U32(1))}, "type mismatch: socket"},
+      {"buildL2xHardwareShadow", {}, "type mismatch: modId"},
+      {"buildL2xHardwareShadow", {v(Qit::U32(1))}, "type mismatch: modId"},
+  };
+  for (Refused const& r : refused)
+    EXPECT_EQ(refusal(r.op, r.args), r.error) << r.op << " of " << r.args.size();
+  // The references read as the objects; only the multicast helper is replaced, and only by one.
+  using Op = Qit::GenericIf::AttributeOp;
+  auto access = [&](char const* name, unsigned op, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
+    try {
+      Qit::Ptr<Qit::GenericIf> const r = gi->attributeOp(Op(gi->attributeId(name), op), nullptr, value);
+      return r ? std::string(r->obj() ? "object" : "value") : std::string("none");
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  struct Access {
+    char const* name;
+    unsigned op;
+    Qit::Ptr<Qit::GenericIf> value;
+    char const* result;
+  } const accesses[] = {
+      {"macHelper", Op::read, nullptr, "object"},
+      {"macHelper", Op::set, nullptr, "operation 128 not supported by attribute macHelper"},
+      {"timerWheel", Op::read, nullptr, "object"},
+      {"timerWheel", Op::set, nullptr, "operation 128 not supported by attribute timerWheel"},
+      {"l2TableReadTimer", Op::read, nullptr, "object"},
+      {"l2TableReadTimer", Op::set, nullptr, "operation 128 not supported by attribute l2TableReadTimer"},
+      {"buf", Op::read, nullptr, "value"},
+      {"buf", Op::set, v(Qit::U64(0)), "operation 128 not supported by attribute buf"},
+      {"mcastHelper", Op::read, nullptr, "none"},
+      {"mcastHelper", Op::set, v(true), "type mismatch: mcastHelper"},
+      {"mcastHelper", Op::set, gi, "type mismatch: mcastHelper"},
+      {"mcastHelper", Op::set, nullptr, "none"},
+  };
+  for (Access const& a : accesses)
+    EXPECT_EQ(access(a.name, a.op, a.value), a.result) << a.name << " " << a.op;
+  EXPECT_EQ(reader().mcastHelper(), nullptr);
+  EXPECT_EQ(TestSupport::callByName(gi, "scheduleReview", {}), "done");
+  EXPECT_DOUBLE_EQ(reader().l2TableReadTimer()->timeMin(), Qit::now() + 0.01);
   EXPECT_EQ(reader().l2TableReadReqQueueSize(), 1u);
   run(0.02);
   EXPECT_EQ(p.readAll(), "[\n]\n");
