@@ -6,6 +6,7 @@
 
 #include "Qit/GenericIf.h"
 #include "features/KeldaL2FlowVlanXlate.h"
+#include "support/ByNameCall.h"
 
 namespace {
 
@@ -171,16 +172,33 @@ TEST(FlowVlanXlate, aFlowMovesAndRewritesOnlyTheTranslationItWrote) {
   EXPECT_EQ(w.statuses->fxL2VlanXlateStSize(), 0u);
 }
 
-TEST(FlowVlanXlate, itsOperationsAreReachableByName) {
+TEST(FlowVlanXlate, itsOperationsAreReachableByNameWithTheirArgumentNames) {
   World w;
   w.sm->initializedIs(true);
   auto g = Qit::genericIf(Qit::Ptr<KeldaL2::FlowVlanXlate>(w.sm.ptr()));
-  auto const result = g->attributeOp(
-      Qit::GenericIf::AttributeOp(g->attributeId("doAddEgressVlanMapping"), 0), nullptr,
-      new Qit::GenericIf::List({Qit::genericIfValue(eth3), Qit::genericIfValue(Bridging::VlanId(20)),
-                                Qit::genericIfValue(Bridging::VlanId(21))}));
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const port = v(eth3);
+  Qit::Ptr<Qit::GenericIf> const vlan = v(Bridging::VlanId(20));
+  struct Call {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string result;
+  } const calls[] = {
+      {"doAddEgressVlanMapping", {port, vlan}, "type mismatch: newVlan"},
+      {"doAddEgressVlanMapping", {vlan}, "type mismatch: intfId"},
+      {"doAddEgressVlanMapping", {port, v(true)}, "type mismatch: oldVlan"},
+      {"doAddEgressVlanMapping", {port, vlan, vlan, vlan}, "unexpected argument for doAddEgressVlanMapping"},
+      {"doDelEgressVlanMapping", {port}, "type mismatch: oldVlan"},
+      {"doDelEgressVlanMapping", {v(true), vlan}, "type mismatch: intfId"},
+      {"doDelEgressVlanMapping", {port, vlan, vlan}, "unexpected argument for doDelEgressVlanMapping"},
+      {"handleFlowEntry", {}, "type mismatch: name"},
+      {"handleFlowEntry", {v(true)}, "type mismatch: name"},
+      {"handleFlowEntry", {v(Qit::String8("f")), vlan}, "unexpected argument for handleFlowEntry"},
+      {"doAddEgressVlanMapping", {port, vlan, v(Bridging::VlanId(21))}, "value"},
+  };
+  for (Call const& c : calls)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.result) << c.op << " of " << c.args.size();
   EXPECT_EQ(w.out(eth3, 20), 21);
-  (void)result;
   for (char const* name : {"initialized", "agent", "fxL2VlanXlateConfigDir", "fxL2VlanXlateStatusDir",
                            "egrPortVlanXlateConfigDir", "egrPortVlanXlateStatusDir", "handleInitialized",
                            "doDelEgressVlanMapping", "doInit", "handleFlowEntry"})

@@ -4,6 +4,7 @@
 
 #include "FlexCounterWorld.h"
 #include "Qit/GenericIf.h"
+#include "support/ByNameCall.h"
 
 namespace {
 
@@ -211,6 +212,55 @@ TEST(FlexCounterOwner, everyAttributeAndDumpIsReachableByName) {
         "vniIngressOffset", "unicastAgent", "showVniIngressFlexCountersSummary",
         "showVtepDecapFlexCountersValues", "dprintfFlexCounterValueInJson"})
     EXPECT_GE(g->attributeId(name), 0) << name;
+}
+
+// The dumps by name, each parameter under its own name: a missing or mistyped one names it, one too many the
+// dump. (Nothing is written: every call here is refused before the dump runs.)
+TEST(FlexCounterOwner, theDumpsTakeTheirNamedArguments) {
+  World w(true, true);
+  w.complete();
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(Qit::Ptr<KeldaL2FlexCounter>(w.owner.ptr()));
+  using Arg = std::pair<char const*, Qit::Ptr<Qit::GenericIf>>;
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  Arg const socket{"socket", v(Qit::U32(1))};
+  Arg const vni{"vni", v(Vxlan::Vni(6000))};
+  Arg const vtep{"vtep", v(Nexo::IpAddr::fromString("192.0.2.1"))};
+  struct Dump {
+    char const* op;
+    std::vector<Arg> params;
+  } const dumps[] = {
+      {"dprintfFlexCounterValueInJson",
+       {socket, {"cntInitialized", v(true)}, {"octets", v(Qit::U64(1))}, {"pkts", v(Qit::U64(2))}}},
+      {"showFlexCountersValues",
+       {socket,
+        {"cntTbl", v(Qit::Ptr<FlexCounters::CounterTable const>())},
+        {"cntIdx", v(Qit::U32(0))},
+        {"maxOffset", v(Qit::U32(0))}}},
+      {"showVniCounterInfo",
+       {socket, vni, {"keldaCntInfo", v(Qit::Ptr<KeldaCommon::FlexCounter::KeldaCounterInfo const>())}}},
+      {"showVniIngressCounterInfo", {socket, vni}},
+      {"showVniEgressCounterInfo", {socket, vni}},
+      {"showVniIngressFlexCountersSummary", {socket}},
+      {"showVniEgressFlexCountersSummary", {socket}},
+      {"showVniFlexCountersValues", {socket, {"ftId", v(FlexCounters::FeatureId(21))}}},
+      {"showVtepDecapCounterInfo", {socket, vtep}},
+      {"showVtepDecapCounterValues", {socket, vtep}},
+      {"showVtepDecapSnapshotValues", {socket, vtep}},
+      {"showVtepDecapFlexCountersSummary", {socket}},
+      {"showVtepDecapFlexCountersValues", {socket}},
+  };
+  Qit::Ptr<Qit::GenericIf> const wrong = v(Qit::String8("x"));
+  for (Dump const& d : dumps) {
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    for (Arg const& a : d.params) {
+      EXPECT_EQ(TestSupport::callByName(g, d.op, args), std::string("type mismatch: ") + a.first) << d.op;
+      args.push_back(wrong);
+      EXPECT_EQ(TestSupport::callByName(g, d.op, args), std::string("type mismatch: ") + a.first) << d.op;
+      args.back() = a.second;
+    }
+    args.push_back(wrong);
+    EXPECT_EQ(TestSupport::callByName(g, d.op, args), std::string("unexpected argument for ") + d.op);
+  }
 }
 
 }  // namespace
