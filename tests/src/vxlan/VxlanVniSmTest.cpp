@@ -7,6 +7,7 @@
 #include "Qit/GenericIf.h"
 #include "Qit/Trace.h"
 #include "src/vxlan/helpers/MemberWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -153,8 +154,35 @@ TEST(VxlanVniSmMembers, theMachineIsReachedByName) {
        {"vlanId", "vlanPhyIntfStatus", "fcsd", "vlanConfig", "portToLag", "lagToPort", "initialized",
         "addIntfConfig", "deleteAllLagsInVlan", "doCleanup", "reformatMacs"})
     EXPECT_GE(g->attributeId(name), 0) << name;
-  g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("removeIntf"), 0), nullptr,
-                 new Qit::GenericIf::List({Qit::genericIfValue(intf("Ethernet1"))}));
+  // Each handler's argument under its own name; the whole-collection forms take none.
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const port = v(intf("Ethernet1"));
+  Qit::Ptr<Qit::GenericIf> const vlan = v(Bridging::VlanId(10));
+  struct Call {
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string result;
+  } const calls[] = {
+      {"handleIntf", {vlan}, "type mismatch: intfId"},
+      {"handleIntf", {port, port}, "unexpected argument for handleIntf"},
+      {"handleIntfConfig", {vlan}, "type mismatch: intfId"},
+      {"addIntf", {}, "type mismatch: intfId"},
+      {"addIntfConfig", {vlan}, "type mismatch: intfId"},
+      {"requestEdgeVport", {port}, "type mismatch: portVlanKey"},
+      {"removeIntf", {}, "type mismatch: intfId"},
+      {"deleteLagFromVlan", {vlan}, "type mismatch: lagIntf"},
+      {"handleKeldaIntfToPortId", {vlan}, "type mismatch: intf"},
+      {"handleKeldaIntfToLag", {vlan}, "type mismatch: intf"},
+      {"reformatMacs", {port}, "type mismatch: vlan"},
+      {"reformatMacs", {vlan, v(true)}, "type mismatch: intfId"},
+      {"reformatMacs", {vlan, port, port}, "type mismatch: vxlan"},
+      {"reformatMacs", {vlan, v(true), port, port}, "unexpected argument for reformatMacs"},
+      {"handleKeldaIntfToPortId", {}, "done"},
+      {"handleKeldaIntfToLag", {}, "done"},
+      {"removeIntf", {port}, "done"},
+  };
+  for (Call const& c : calls)
+    EXPECT_EQ(TestSupport::callByName(g, c.op, c.args), c.result) << c.op << " of " << c.args.size();
   EXPECT_EQ(m.w.state->port2EdgeSvpLists() + m.w.svpConfig->edgeVportConfigs(), 0u);
 }
 

@@ -132,6 +132,21 @@ TEST_F(ShadowByName, MembersAndOperationsTakeTheirNamedArguments) {
          return list({v(learned(1)), cmdIf(7)(), v(true)});
        },
        "unexpected argument for maybeFlushL2Entry"},
+      // The shadow's entry operations, each with its key or module.
+      {"bitmap of the entry", sh, "getModBitmap", Op::read, [] { return list({v(key(1))}); }, "1"},
+      {"bitmap, one too many", sh, "getModBitmap", Op::read,
+       [] {
+         return list({v(key(1)), v(true)});
+       },
+       "unexpected argument for getModBitmap"},
+      {"mark without its key", sh, "markForDeletion", Op::read, [] { return list({}); },
+       "type mismatch: key"},
+      {"validate of a number", sh, "validateEntry", Op::read, [] { return list({v(Qit::U32(1))}); },
+       "type mismatch: key"},
+      {"module done without its id", sh, "handleModuleInitialized", Op::read, [] { return list({}); },
+       "type mismatch: modId"},
+      {"module done of a flag", sh, "handleModuleInitialized", Op::read, [] { return list({v(true)}); },
+       "type mismatch: modId"},
       // The flush worker: its shadow, the request, the backlog and one key of a slice.
       {"worker's shadow", worker, "macTblShadow", Op::read, nullptr, shadowText},
       {"backlog before a request", worker, "backlogSize", Op::read, [] { return list({}); }, "0"},
