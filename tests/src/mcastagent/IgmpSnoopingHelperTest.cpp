@@ -12,6 +12,7 @@
 #include "Qit/QitType.h"
 #include "common/KeldaL2L2mcStagingConfig.h"
 #include "mcastagent/KeldaL2IgmpSnoopingSmHelper.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 using Bridging::VlanId;
@@ -227,4 +228,17 @@ TEST_F(IgmpHelperTest, registeredAndMadeByName) {
   g->attributeOp(Qit::GenericIf::AttributeOp(g->attributeId("hwInit"), 0), nullptr,
                  new Qit::GenericIf::List());
   EXPECT_TRUE(hw->igmpSwFloodingWhenSnoopingDisabled());
+  // The VLAN hooks take their VLAN under its name.
+  for (char const* op :
+       {"hwEnableSnoopingOnVlan", "hwDisableSnoopingOnVlan", "updateUnknownIpMulticastInVlan"}) {
+    EXPECT_EQ(TestSupport::callByName(g, op, {}), "type mismatch: vlanId") << op;
+    EXPECT_EQ(TestSupport::callByName(g, op, {Qit::genericIfValue(true)}), "type mismatch: vlanId") << op;
+    EXPECT_EQ(
+        TestSupport::callByName(
+            g, op, {Qit::genericIfValue(Bridging::VlanId(5)), Qit::genericIfValue(Bridging::VlanId(5))}),
+        std::string("unexpected argument for ") + op);
+  }
+  EXPECT_EQ(TestSupport::callByName(g, "hwEnableSnoopingOnVlan", {Qit::genericIfValue(Bridging::VlanId(5))}),
+            "done");
+  EXPECT_TRUE(config->snoopedVlan(Bridging::VlanId(5)));
 }

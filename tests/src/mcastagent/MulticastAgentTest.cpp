@@ -15,6 +15,7 @@
 #include "common/KeldaL2L2mcStagingConfig.h"
 #include "mcast/KeldaL2McastHelper.h"
 #include "mcastagent/KeldaL2MulticastAgent.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 #include "support/TestHost.h"
 
@@ -127,6 +128,14 @@ TEST_F(MulticastAgentTest, madeByNameWithEverythingNull) {
   EXPECT_FALSE(made->multicastSm());
   EXPECT_FALSE(made->modulesComplete());
   EXPECT_FALSE(made->l2mcStagingComplete());
+  // The status dump takes its descriptor and detail flag under their names.
+  Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(made);
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  EXPECT_EQ(TestSupport::callByName(g, "showL2Status", {}), "type mismatch: fd");
+  EXPECT_EQ(TestSupport::callByName(g, "showL2Status", {v(Qit::U32(1))}), "type mismatch: detail");
+  EXPECT_EQ(TestSupport::callByName(g, "showL2Status", {v(true), v(true)}), "type mismatch: fd");
+  EXPECT_EQ(TestSupport::callByName(g, "showL2Status", {v(Qit::U32(1)), v(true), v(true)}),
+            "unexpected argument for showL2Status");
 }
 
 TEST_F(MulticastAgentTest, mountsTwoModulesAndStagingBuildTheStackInOrderAndCompleteStaging) {

@@ -366,6 +366,7 @@ TEST_F(MlagHelperTest, operationsByNameTakeTheirNamedArguments) {
   auto const programmer = helper->egrMaskProgrammer(KeldaCentral::ModId(0));
   ASSERT_TRUE(programmer && programmer->egrMaskSchanSm());
   Qit::Ptr<Qit::GenericIf> const s = Qit::genericIf(programmer->egrMaskSchanSm());
+  Qit::Ptr<Qit::GenericIf> const p = Qit::genericIf(programmer);
   KeldaCentral::ModId const m0(0);
   struct Case {
     Qit::Ptr<Qit::GenericIf> on;
@@ -392,6 +393,14 @@ TEST_F(MlagHelperTest, operationsByNameTakeTheirNamedArguments) {
       {h, "handleModule", {v(modules[0].info), v(modules[0].cop), v(true)}, "done"},
       {h, "showEgrMaskStatus", {}, "type mismatch: socket"},
       {h, "showEgrMaskStatus", {v(Qit::U32(1)), v(true)}, "unexpected argument for showEgrMaskStatus"},
+      {p, "scheduleHandleUpdateList", {v(true)}, "type mismatch: index"},
+      {p,
+       "scheduleHandleUpdateList",
+       {v(Qit::U32(1)), v(true)},
+       "unexpected argument for scheduleHandleUpdateList"},
+      {p, "scheduleHandleUpdateList", {}, "done"},
+      {p, "maybeUnblock", {}, "type mismatch: index"},
+      {p, "maybeUnblock", {v(m0)}, "type mismatch: index"},
       {s, "handleRequest", {}, "type mismatch: transactionId"},
       {s, "handleRequest", {v(Qit::U32(1))}, "type mismatch: transactionId"},
       {s, "addPendingOperation", {v(Qit::U32(1))}, "type mismatch: retriedCount"},

@@ -7,8 +7,10 @@
 
 #include "KeldaCentral/KeldaAttributes.h"
 #include "Qit/Exception.h"
+#include "Qit/GenericIf.h"
 #include "src/vfi/helpers/VxlanTableWorld.h"
 #include "src/vxlan/helpers/VniWorld.h"
+#include "support/ByNameCall.h"
 #include "svpmgr/KeldaL2SvpManager.h"
 #include "vxlan/KeldaL2VxlanHelperVtep.h"
 #include "vxlanctl/KeldaL2VxlanL2Sm.h"
@@ -183,6 +185,42 @@ TEST(VxlanL2Sm, VerificationReportsUnequalInitCountersAndRunsTheOthers) {
   testing::internal::CaptureStderr();
   static_cast<KeldaL2::VxlanL2ShowIf&>(*w.sm).showSoftwareVxlanDebugInfo(99);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vxlan L2 Debug Info\n");
+}
+
+// The helper's hooks and the machine's dump by name, each argument under its own name.
+TEST(VxlanHelperVtep, HooksAndTheDumpTakeTheirNamedArguments) {
+  L2World w;
+  w.make();
+  Qit::Ptr<Qit::GenericIf> const h = Qit::genericIf(w.helper);
+  Qit::Ptr<Qit::GenericIf> const m = Qit::genericIf(w.sm);
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  Qit::Ptr<Qit::GenericIf> const vti = v(Nexo::IntfId("Vxlan1"));
+  Qit::Ptr<Qit::GenericIf> const ip = v(Nexo::IpAddr::fromString("10.0.0.1"));
+  struct Call {
+    Qit::Ptr<Qit::GenericIf> on;
+    char const* op;
+    std::vector<Qit::Ptr<Qit::GenericIf>> args;
+    std::string result;
+  } const calls[] = {
+      {h, "verifyUdpPort", {vti}, "type mismatch: udpPort"},
+      {h, "verifyUdpPort", {ip, v(Nexo::UdpPort(4789))}, "type mismatch: vtiIntfId"},
+      {h, "verifyLocalVtepSrcIp", {vti, vti}, "type mismatch: localVtepSrcIp"},
+      {h, "verifyAnygateVtepSrcIp", {vti}, "type mismatch: anygateVtepSrcIp"},
+      {h, "verifyVccMode", {}, "type mismatch: enable"},
+      {h, "verifyVccMode", {vti}, "type mismatch: enable"},
+      {h, "updateLocalVtepSrcIp", {}, "type mismatch: vtiIntfId"},
+      {h, "updateLocalVtepSrcIp", {vti, ip, ip}, "unexpected argument for updateLocalVtepSrcIp"},
+      {h, "updateAnygateVtepSrcIp", {vti, v(true)}, "type mismatch: anygateVtepSrcIp"},
+      {h, "updateAnygateVtepSrcIp", {vti, ip}, "done"},
+      {m, "showSoftwareVxlanDebugInfo", {}, "type mismatch: socket"},
+      {m, "showSoftwareVxlanDebugInfo", {v(true)}, "type mismatch: socket"},
+      {m,
+       "showSoftwareVxlanDebugInfo",
+       {v(Qit::U32(1)), v(true)},
+       "unexpected argument for showSoftwareVxlanDebugInfo"},
+  };
+  for (Call const& c : calls)
+    EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.result) << c.op << " of " << c.args.size();
 }
 
 TEST(VxlanHelperVtep, VerificationComparesTheRemoteVtepBookkeeping) {
