@@ -256,4 +256,23 @@ TEST(VxlanL3Bundles, theConfigurationBundleIsMadeByNameFromNoArgument) {
   EXPECT_THROW(Qit::QitType::newInstance("KeldaL2::VxlanL3Config", *list({v(1u)})), Qit::UnknownArgException);
 }
 
+// The records and the VNI machine are known by their short type names too, with the members and the maker
+// of their full ones.
+TEST(VxlanL3Bundles, theShortTypeNamesAreTheFullOnes) {
+  for (auto const& [shortName, fullName] : {std::pair{"VxlanL2State", "KeldaL2::VxlanL2State"},
+                                            std::pair{"VxlanL3Config", "KeldaL2::VxlanL3Config"},
+                                            std::pair{"VxlanL3Status", "KeldaL2::VxlanL3Status"},
+                                            std::pair{"VxlanHelperVniSm", "KeldaL2::VxlanHelperVniSm"}}) {
+    Qit::QitType const* const named = Qit::QitType::type(shortName);
+    Qit::QitType const* const full = Qit::QitType::type(fullName);
+    ASSERT_NE(named, nullptr) << shortName;
+    ASSERT_NE(full, nullptr) << fullName;
+    EXPECT_EQ(named->baseName(), full->baseName()) << shortName;
+    EXPECT_EQ(named->members(), full->members()) << shortName;
+    EXPECT_EQ(named->listConstructible(), full->listConstructible()) << shortName;
+  }
+  EXPECT_TRUE(
+      dynamic_cast<KeldaL2::VxlanL2State*>(Qit::QitType::newInstance("VxlanL2State", *list())->obj()));
+}
+
 }  // namespace
