@@ -20,6 +20,23 @@
 
 namespace KeldaL2 {
 
+Qit::Ptr<Qit::GenericIf> VxlanL2Sm::byNameVtiStatusSm() const {
+  return vtiStatusSm_ != nullptr ? Qit::genericIf(Qit::Ptr<VxlanVtiStatusSm>(vtiStatusSm_)) : nullptr;
+}
+
+void VxlanL2Sm::byNameVtiStatusSmIs(Qit::GenericIf const*) {
+  Qit::GenericIf::throwOpNotSupportedException("vtiStatusSm", Qit::GenericIf::AttributeOp::set, false);
+}
+
+Qit::Ptr<Qit::GenericIf> VxlanL2Sm::byNameVxlanHelperVniSm() const {
+  return vxlanHelperVniSm_ != nullptr ? Qit::genericIf(Qit::Ptr<VxlanHelperVniSm>(vxlanHelperVniSm_))
+                                      : nullptr;
+}
+
+void VxlanL2Sm::byNameVxlanHelperVniSmIs(Qit::GenericIf const*) {
+  Qit::GenericIf::throwOpNotSupportedException("vxlanHelperVniSm", Qit::GenericIf::AttributeOp::set, false);
+}
+
 namespace {
 
 // The class id of every remote-VTEP SVP request.

@@ -29,6 +29,7 @@
 #include "Ozo/OzoHelperVtep.h"
 #include "Qit/Attributes.h"
 #include "Qit/NamedOperation.h"
+#include "Qit/ObjectRef.h"
 #include "Qit/QitType.h"
 #include "Records/Mlag.h"
 #include "common/KeldaL2CliTargets.h"
@@ -54,6 +55,8 @@ class VxlanL2Sm : public VxlanL2SmIf, public VxlanL2ShowIf {
   A(PROPERTY, vxlanL2State, VxlanL2State, ::Qit::Ptr<::KeldaL2::VxlanL2State>)                  \
   A(PROPERTY, svpConfig, SvpConfig, ::Qit::Ptr<::KeldaL2::SvpConfig>)                           \
   A(PROPERTY, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData const>)           \
+  A(OBJECT_REF, vtiStatusSm, VtiStatusSm)                                                       \
+  A(OBJECT_REF, vxlanHelperVniSm, VxlanHelperVniSm)                                             \
   A(SCALAR, currentPeerLinkIntfId, CurrentPeerLinkIntfId, ::Nexo::IntfId, )                     \
   A(SCALAR, initialized, Initialized, bool, false)                                              \
   A(OPERATION, handlePeerLinkIntfOrMlagState, HandlePeerLinkIntfOrMlagState)                    \
@@ -97,6 +100,11 @@ class VxlanL2Sm : public VxlanL2SmIf, public VxlanL2ShowIf {
 
   VxlanVtiStatusSm* vtiStatusSm() const { return vtiStatusSm_; }
   VxlanHelperVniSm* vxlanHelperVniSm() const { return vxlanHelperVniSm_; }
+  // By name the two machines read as themselves; they are fixed at construction.
+  Qit::Ptr<Qit::GenericIf> byNameVtiStatusSm() const;
+  void byNameVtiStatusSmIs(Qit::GenericIf const* value);
+  Qit::Ptr<Qit::GenericIf> byNameVxlanHelperVniSm() const;
+  void byNameVxlanHelperVniSmIs(Qit::GenericIf const* value);
 
   void handleInitialized();
   void handleHwInitConfig();

@@ -221,6 +221,20 @@ TEST(VxlanHelperVtep, HooksAndTheDumpTakeTheirNamedArguments) {
   };
   for (Call const& c : calls)
     EXPECT_EQ(TestSupport::callByName(c.on, c.op, c.args), c.result) << c.op << " of " << c.args.size();
+  // The two machines it was made with read as themselves and are not replaced.
+  using Op = Qit::GenericIf::AttributeOp;
+  EXPECT_EQ(m->attributeOp(Op(m->attributeId("vtiStatusSm"), Op::read), nullptr, nullptr)->obj(),
+            w.vti.ptr());
+  EXPECT_EQ(m->attributeOp(Op(m->attributeId("vxlanHelperVniSm"), Op::read), nullptr, nullptr)->obj(),
+            w.vni.h.ptr());
+  for (char const* name : {"vtiStatusSm", "vxlanHelperVniSm"}) {
+    try {
+      m->attributeOp(Op(m->attributeId(name), Op::set), nullptr, Qit::genericIf(w.vti));
+      ADD_FAILURE() << name;
+    } catch (Qit::Exception const& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("operation 128 not supported by attribute ") + name);
+    }
+  }
 }
 
 TEST(VxlanHelperVtep, VerificationComparesTheRemoteVtepBookkeeping) {
