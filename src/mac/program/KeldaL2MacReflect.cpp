@@ -1,5 +1,6 @@
 // By-name access to the MAC table programmers and the MAC command queue manager, and their type records.
 #include "Ozo/OzoHelperMacAddrSm.h"
+#include "Qit/NamedOperation.h"
 #include "mac/program/KeldaL2Hx4MacAddrHelper.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
@@ -210,6 +211,14 @@ Qit::Ptr<GenericIf> KeldaSchanMacProgrammer::qitReflectOp(GenericIf::AttributeOp
         GenericIf::throwOpNotSupportedException("pseudoMacTable", op.op, false);
       if (i == nullptr) GenericIf::throwTypeException("pseudoMacTable");
       return targetIf(pseudoMacTable(i->valueAs<Ozo::MacEntryKey>()), c);
+    case 41: {
+      auto const a = callArgs("handleReplacedEntry", op, i, v, {"tblIndex", "replacedEntry"});
+      std::int32_t const tblIndex = Qit::Reflect::namedArg<std::int32_t>(a[0], "tblIndex");
+      MacEntry const replaced = Qit::Reflect::namedArg<MacEntry>(a[1], "replacedEntry");
+      mutable_(c);
+      handleReplacedEntry(tblIndex, replaced);
+      return nullptr;
+    }
     default:
       return parentOp<Ozo::OzoMacProgrammer>(this, op, i, v, c);
   }

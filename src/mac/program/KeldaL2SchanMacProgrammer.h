@@ -163,7 +163,7 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                       "markAndSweepMacEntries", "clearHitSABits", "readNewMacEntries", "abortBulkOperation",
                       "isBulkOperationComplete", "readBulkControlReg", "handleBulkCmdResponse", "cmdEnqIs",
                       "handleCmd", "correctL2EntryParityError", "forceMacTblResync", "clearL2xEntries",
-                      "pseudoHandleCmd", "scheduleMacTblResync", "pseudoMacTable")
+                      "pseudoHandleCmd", "scheduleMacTblResync", "pseudoMacTable", "handleReplacedEntry")
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:

@@ -53,6 +53,21 @@ TEST_F(ReflectionTest, ProgrammerMembersByName) {
             SchanAccel::Fapmask(std::uint64_t(1) << 4));
   EXPECT_THROW(call(g, "getMacAddSchanCmd", list({nullptr, mask})), Qit::TypeException);
   EXPECT_THROW(call(g, "getMacDelSchanCmd", list({nullptr, mask})), Qit::TypeException);
+  // A replaced entry's report takes its table index and entry under their names.
+  auto refusal = [&](std::vector<Qit::Ptr<GenericIf>> args) -> std::string {
+    try {
+      call(g, "handleReplacedEntry", list(std::move(args)));
+      return "done";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto const index = Qit::genericIfValue(std::int32_t(3));
+  auto const entry = Qit::genericIfValue(KeldaL2::MacEntry());
+  EXPECT_EQ(refusal({index}), "type mismatch: replacedEntry");
+  EXPECT_EQ(refusal({entry, entry}), "type mismatch: tblIndex");
+  EXPECT_EQ(refusal({index, index}), "type mismatch: replacedEntry");
+  EXPECT_EQ(refusal({index, entry, entry}), "unexpected argument for handleReplacedEntry");
 }
 
 TEST_F(ReflectionTest, QueueManagerOperationsByName) {
