@@ -5,6 +5,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Clock.h"
 #include "Qit/LogHandle.h"
+#include "Qit/NamedOperation.h"
 #include "Qit/Trace.h"
 #include "common/KeldaL2L2xStagingConfig.h"
 #include "common/KeldaL2RetryDelay.h"
@@ -118,6 +119,13 @@ Qit::Ptr<Qit::GenericIf> L2StagingStatusSm::qitReflectOp(Qit::GenericIf::Attribu
       auto const args = callArgs("handleCandidateModId", op, i, v, {"modId"});
       if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
       handleCandidateModId(args[0]->valueAs<KeldaCentral::ModId>());
+      return nullptr;
+    }
+    case 5: {
+      auto const args = callArgs("handleCmdsResult", op, i, v, {"modId"});
+      KeldaCentral::ModId const modId = Qit::Reflect::namedArg<KeldaCentral::ModId>(args[0], "modId");
+      if (c) Qit::GenericIf::throwConstException("attempting to modify a const instance");
+      handleCmdsResult(modId, true);
       return nullptr;
     }
     default:

@@ -37,9 +37,10 @@ namespace KeldaL2 {
 
 class L2StagingStatusSm : public KeldaL2BaseSm {
   // By name: the helper and the watched record (read), `initialized` (read and write), the candidate handler
-  // (argument `modId`) and the walk; `handleCmdsResult` is the base's member.
+  // (argument `modId`), the walk, and the register read's completion (argument `modId`: a read that was
+  // made; the base's own two-argument form is what the ring calls).
   KELDA_SCHAN_REFLECT(KeldaL2BaseSm, "KeldaL2::L2StagingStatusSm", "macHelper", "l2StagingStatus",
-                      "initialized", "handleInitialized", "handleCandidateModId")
+                      "initialized", "handleInitialized", "handleCandidateModId", "handleCmdsResult")
   QIT_PLAIN_TYPE_RECORD()
 
  public:

@@ -11,6 +11,7 @@
 #include "Blinklog/Blinklog.h"
 #include "Qit/Trace.h"
 #include "ReadWorld.h"
+#include "support/ByNameCall.h"
 
 using namespace ReadTest;
 using KeldaL2::StagedModId;
@@ -257,9 +258,12 @@ TEST_F(RecoveryTest, TheStagingStatusMachineIsReachedByName) {
                   Qit::Ptr<Qit::GenericIf>(args.ptr()));
   run(0.1);
   EXPECT_EQ(staging->stagedModIdSize(), 1u);
-  EXPECT_EQ(gi->attributeId("handleCmdsResult"),
-            Qit::genericIf(Qit::Ptr<KeldaL2::KeldaL2BaseSm>(helper->l2StagingStatusSm().ptr()))
-                ->attributeId("handleCmdsResult"));
+  // The completion by name takes its module under its name.
+  auto v = [](auto x) -> Qit::Ptr<Qit::GenericIf> { return Qit::genericIfValue(x); };
+  EXPECT_EQ(TestSupport::callByName(gi, "handleCmdsResult", {}), "type mismatch: modId");
+  EXPECT_EQ(TestSupport::callByName(gi, "handleCmdsResult", {v(true)}), "type mismatch: modId");
+  EXPECT_EQ(TestSupport::callByName(gi, "handleCmdsResult", {v(KeldaCentral::ModId(1)), v(true)}),
+            "unexpected argument for handleCmdsResult");
 }
 
 }  // namespace
