@@ -35,18 +35,21 @@ class IgmpSnoopingSmHelper : public OzoHelper::OzoHelperIgmpSnoopingSm {
   static constexpr char const* handleVerifySignature =
       "virtual void KeldaL2::IgmpSnoopingSmHelper::handleVerify(Bridging::VlanId, bool, const PtrConst&)";
 
-#define KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS(A)                                                    \
-  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                           \
-  A(RO, scmd, Scmd, ::Qit::Ptr<::KeldaL2::KeldaL2CommonMulticastData>)                              \
-  A(OPERATION, acsd, Acsd)                                                                          \
-  A(RO, igmpSnoopingHwConfig, IgmpSnoopingHwConfig, ::Qit::Ptr<::Bridging::IgmpSnooping::HwConfig>) \
-  A(RO, keldaL2Config, KeldaL2Config, ::Qit::Ptr<::KeldaCentral::KeldaL2Config>)                    \
-  A(OPERATION, hwInit, HwInit)                                                                      \
-  A(OPERATION, enableSnoopingOnSwitch, EnableSnoopingOnSwitch)                                      \
-  A(OPERATION, disableSnoopingOnSwitch, DisableSnoopingOnSwitch)                                    \
-  A(NAMED_OP, hwEnableSnoopingOnVlan, HwEnableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)       \
-  A(NAMED_OP, hwDisableSnoopingOnVlan, HwDisableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)     \
-  A(NAMED_OP, updateUnknownIpMulticastInVlan, UpdateUnknownIpMulticastInVlan, ("vlanId"), ::Bridging::VlanId)
+#define KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS(A)                                                             \
+  A(RO, fcsd, Fcsd, ::Qit::Ptr<::KeldaCentral::FeatureAgentCommonSmData>)                                    \
+  A(RO, scmd, Scmd, ::Qit::Ptr<::KeldaL2::KeldaL2CommonMulticastData>)                                       \
+  A(OPERATION, acsd, Acsd)                                                                                   \
+  A(RO, igmpSnoopingHwConfig, IgmpSnoopingHwConfig, ::Qit::Ptr<::Bridging::IgmpSnooping::HwConfig>)          \
+  A(RO, keldaL2Config, KeldaL2Config, ::Qit::Ptr<::KeldaCentral::KeldaL2Config>)                             \
+  A(OPERATION, hwInit, HwInit)                                                                               \
+  A(OPERATION, enableSnoopingOnSwitch, EnableSnoopingOnSwitch)                                               \
+  A(OPERATION, disableSnoopingOnSwitch, DisableSnoopingOnSwitch)                                             \
+  A(NAMED_OP, hwEnableSnoopingOnVlan, HwEnableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)                \
+  A(NAMED_OP, hwDisableSnoopingOnVlan, HwDisableSnoopingOnVlan, ("vlanId"), ::Bridging::VlanId)              \
+  A(NAMED_OP, updateUnknownIpMulticastInVlan, UpdateUnknownIpMulticastInVlan, ("vlanId"),                    \
+    ::Bridging::VlanId)                                                                                      \
+  A(NAMED_OP, handleVerify, HandleVerify, ("vlanId", "forwardingEnabled", "vlanStatus"), ::Bridging::VlanId, \
+    bool, ::Qit::Ptr<::Bridging::IgmpSnooping::VlanStatus const>)
   QIT_DECLARE(IgmpSnoopingSmHelper, OzoHelper::OzoHelperIgmpSnoopingSm, "KeldaL2::IgmpSnoopingSmHelper",
               KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS)
 #undef KELDAL2_IGMP_SNOOPING_SM_HELPER_ATTRS

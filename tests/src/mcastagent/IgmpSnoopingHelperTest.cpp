@@ -240,5 +240,12 @@ TEST_F(IgmpHelperTest, registeredAndMadeByName) {
   }
   EXPECT_EQ(TestSupport::callByName(g, "hwEnableSnoopingOnVlan", {Qit::genericIfValue(Bridging::VlanId(5))}),
             "done");
+  // The verification pass of one VLAN: VLAN, forwarding flag and the VLAN's status record.
+  Qit::Ptr<Qit::GenericIf> const vlan = Qit::genericIfValue(Bridging::VlanId(5));
+  EXPECT_EQ(TestSupport::callByName(g, "handleVerify", {vlan}), "type mismatch: forwardingEnabled");
+  EXPECT_EQ(TestSupport::callByName(g, "handleVerify", {vlan, Qit::genericIfValue(true)}),
+            "type mismatch: vlanStatus");
+  EXPECT_EQ(TestSupport::callByName(g, "handleVerify", {vlan, vlan}), "type mismatch: forwardingEnabled");
+  EXPECT_EQ(TestSupport::callByName(g, "handleVerify", {Qit::genericIfValue(true)}), "type mismatch: vlanId");
   EXPECT_TRUE(config->snoopedVlan(Bridging::VlanId(5)));
 }
