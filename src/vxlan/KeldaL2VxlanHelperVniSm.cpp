@@ -6,18 +6,13 @@
 #include "Qit/Exception.h"
 #include "Qit/QitType.h"
 #include "Qit/Trace.h"
+#include "common/KeldaL2TypeName.h"
 #include "vxlan/KeldaL2VxlanVniSm.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanHelperVniSm, "KeldaL2::VxlanHelperVniSm", "OzoHelper::OzoHelperVniSm")
 
 // Registered under the short name as well: tools name the type either way.
-namespace {
-[[maybe_unused]] ::Qit::QitType const& vxlanHelperVniSmShortName =
-    *new ::Qit::QitType("VxlanHelperVniSm", "OzoHelper::OzoHelperVniSm",
-                        ::Qit::Reflect::memberListerOf<KeldaL2::VxlanHelperVniSm>(),
-                        ::Qit::Reflect::listConstructorOf<KeldaL2::VxlanHelperVniSm>());
-}  // namespace
-QIT_TYPE_SECTION_NAME("VxlanHelperVniSm")
+KELDAL2_TYPE_NAME(KeldaL2::VxlanHelperVniSm, "VxlanHelperVniSm", "OzoHelper::OzoHelperVniSm")
 
 namespace KeldaL2 {
 

@@ -2,16 +2,12 @@
 
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
+#include "common/KeldaL2TypeName.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanL2State, "KeldaL2::VxlanL2State", "Qit::PtrInterface")
 
 // Registered under the short name as well: tools name the type either way.
-namespace {
-[[maybe_unused]] ::Qit::QitType const& vxlanL2StateShortName = *new ::Qit::QitType(
-    "VxlanL2State", "Qit::PtrInterface", ::Qit::Reflect::memberListerOf<KeldaL2::VxlanL2State>(),
-    ::Qit::Reflect::listConstructorOf<KeldaL2::VxlanL2State>());
-}  // namespace
-QIT_TYPE_SECTION_NAME("VxlanL2State")
+KELDAL2_TYPE_NAME(KeldaL2::VxlanL2State, "VxlanL2State", "Qit::PtrInterface")
 
 namespace KeldaL2 {
 

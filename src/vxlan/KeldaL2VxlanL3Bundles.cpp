@@ -2,21 +2,14 @@
 
 #include "Qit/GenericIf.h"
 #include "Qit/QitType.h"
+#include "common/KeldaL2TypeName.h"
 
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanL3Config, "KeldaL2::VxlanL3Config", "Qit::PtrInterface")
 QIT_DEFINE_PLAIN_TYPE(KeldaL2::VxlanL3Status, "KeldaL2::VxlanL3Status", "Qit::PtrInterface")
 
 // Registered under their short names as well: tools name the types either way.
-namespace {
-[[maybe_unused]] ::Qit::QitType const& vxlanL3ConfigShortName = *new ::Qit::QitType(
-    "VxlanL3Config", "Qit::PtrInterface", ::Qit::Reflect::memberListerOf<KeldaL2::VxlanL3Config>(),
-    ::Qit::Reflect::listConstructorOf<KeldaL2::VxlanL3Config>());
-[[maybe_unused]] ::Qit::QitType const& vxlanL3StatusShortName = *new ::Qit::QitType(
-    "VxlanL3Status", "Qit::PtrInterface", ::Qit::Reflect::memberListerOf<KeldaL2::VxlanL3Status>(),
-    ::Qit::Reflect::listConstructorOf<KeldaL2::VxlanL3Status>());
-}  // namespace
-QIT_TYPE_SECTION_NAME("VxlanL3Config")
-QIT_TYPE_SECTION_NAME("VxlanL3Status")
+KELDAL2_TYPE_NAME(KeldaL2::VxlanL3Config, "VxlanL3Config", "Qit::PtrInterface")
+KELDAL2_TYPE_NAME(KeldaL2::VxlanL3Status, "VxlanL3Status", "Qit::PtrInterface")
 
 namespace KeldaL2 {
 
