@@ -61,6 +61,7 @@ struct Row {
   char const* logged = nullptr;
   char const* otherFaults = nullptr;  // the other chip's "faults" value, armed with the row's
   int after = 5;                      // seconds played once the fault is lifted, before learning
+  bool lag = false;  // the switch also has a LAG over both chips, learned on in the first run of a warm start
 };
 
 // The switch's configuration: what writes every command-ring table (VLAN translation both ways, VXLAN's
@@ -100,12 +101,18 @@ std::vector<std::string> chip1ConfigurationSteps() {
   return out;
 }
 
+// The LAG of the rows that have one: a member on each chip, no port of the configuration above.
+constexpr char const* kLag =
+    R"( "lags": [{"interface": "Port-Channel5", "trunk": 5, "members": ["Ethernet0/7", "Ethernet1/4"]}],)";
+
 // Sources learned before the fault (on chip 0, and on chip 1 where it starts with the agent) and after it
 // is lifted (on chip 1).
 constexpr char const* kLearnChip0 =
     R"({"traffic": {"module": 0, "port": 1, "vlan": 30, "src": "00:1c:73:00:a0:01", "count": 4, "sources": 4}})";
 constexpr char const* kLearnChip1 =
     R"({"traffic": {"module": 1, "port": 1, "vlan": 30, "src": "00:1c:73:00:b0:01", "count": 4, "sources": 4}})";
+constexpr char const* kLearnLag =
+    R"({"traffic": {"module": 0, "port": 7, "vlan": 30, "src": "00:1c:73:00:c5:01", "count": 4, "sources": 4}})";
 constexpr char const* kLearnAfter =
     R"({"traffic": {"module": 1, "port": 2, "vlan": 30, "src": "00:1c:73:00:c0:01", "count": 4, "sources": 4}})";
 
@@ -134,9 +141,10 @@ std::string chips(Row const& row, bool armed, bool both) {
   return out + "]";
 }
 
-std::string scenario(std::string const& chipList, std::vector<std::string> const& steps, bool chip1 = true) {
-  std::string out = R"({"chips": )" + chipList + "," + kConfiguration + (chip1 ? chip1Configuration() : "") +
-                    R"( "steps": [)";
+std::string scenario(std::string const& chipList, std::vector<std::string> const& steps, bool chip1 = true,
+                     bool lag = false) {
+  std::string out = R"({"chips": )" + chipList + "," + kConfiguration + (lag ? kLag : "") +
+                    (chip1 ? chip1Configuration() : "") + R"( "steps": [)";
   for (std::size_t i = 0; i < steps.size(); ++i) out += (i ? ",\n" : "\n") + steps[i];
   return out + "]}";
 }
@@ -162,6 +170,7 @@ std::vector<std::string> faultAndAfter(Row const& row, bool learnedOnChip1, bool
   steps.push_back(advance(5));
   std::string present = macs("00:1c:73:00:a0:0", 4) + ", " + macs("00:1c:73:00:c0:0", 4);
   if (learnedOnChip1) present += ", " + macs("00:1c:73:00:b0:0", 4);
+  if (row.lag) present += ", " + macs("00:1c:73:00:c5:0", 4);
   std::string const logged = row.logged ? std::string(R"( "logged": [")") + row.logged + R"("],)" : "";
   steps.push_back(
       std::string(R"({"expect": {"agent": "active", "stagesComplete": ["L2MacAddrSmReconcile"],)") +
@@ -191,14 +200,15 @@ KeldaHost::RunResult playRow(Row const& row) {
                   "insert.json");
     }
     case Start::warm: {
-      KeldaHost::RunResult const first =
-          play(scenario(chips(row, false, true),
-                        {advance(2), kLearnChip0, kLearnChip1, advance(3),
-                         R"({"expect": {"macTablesAgree": true, "l2mcTablesAgree": true}})"}),
-               false, KELDAL2_PLUGIN_PATH, "first.json");
+      std::vector<std::string> learn = {advance(2), kLearnChip0, kLearnChip1};
+      if (row.lag) learn.push_back(kLearnLag);
+      learn.push_back(advance(3));
+      learn.push_back(R"({"expect": {"macTablesAgree": true, "l2mcTablesAgree": true}})");
+      KeldaHost::RunResult const first = play(scenario(chips(row, false, true), learn, true, row.lag), false,
+                                              KELDAL2_PLUGIN_PATH, "first.json");
       EXPECT_EQ(first.exitStatus(), 0) << failures(first);
-      return play(scenario(chips(row, true, true), faultAndAfter(row, true, true)), true, KELDAL2_PLUGIN_PATH,
-                  "warm.json");
+      return play(scenario(chips(row, true, true), faultAndAfter(row, true, true), true, row.lag), true,
+                  KELDAL2_PLUGIN_PATH, "warm.json");
     }
     case Start::warmRestart: {
       std::vector<std::string> steps = {advance(2), kLearnChip0,  kLearnChip1,
@@ -240,6 +250,13 @@ constexpr char const* kL2Range = R"({"errors": [{"memory": "l2Entry"}]})";
 constexpr char const* kL2mcRange = R"({"errors": [{"memory": "l2Mc"}]})";
 constexpr char const* kFifoEnableWrite =
     R"({"errors": [{"register": "l2FifoEnableReg", "writesOnly": true}]})";
+constexpr char const* kHwInitWriteFailed = "KELDAL2_L2_HW_INIT_WRITE_FAILED";
+// Both chips' bulk engine refusing the late read's walk: the FIFO enable faults give way to it 10 s into the
+// start, and it holds 200 s, past three of the walk's minutes.
+constexpr char const* kLateWalkRefused =
+    R"({"faults": {"module": 0, "clear": true, "errors": [{"register": "l2BulkControlReg"}]}},
+  {"faults": {"module": 1, "clear": true, "errors": [{"register": "l2BulkControlReg"}]}},
+  {"advance": 190})";
 constexpr char const* kCompareUnread =
     R"({"command": {"text": "MACT_DIFF 0,1", "expect": ["'modId':1,'chip':", "'error':'table not read'"]}},
   {"command": {"text": "MACT_MISSING 1", "expect": ["'modId':1,'chip':", "'error':'table not read'"]}})";
@@ -284,6 +301,21 @@ TEST(StartFaults, everyTableAgreesOnceAFaultArmedAtAChipsStartIsLifted) {
        kFifoEnable, 70},
       {Start::cold, 1, "detached, its table compared", kDetached, kCompareUnread, 20,
        "KELDAL2_L2_TABLE_COMPARISON_READ_FAILED"},
+      // Faults that outlast the retries of a start-up write: the write is made again every minute until the
+      // chip takes it.
+      {Start::cold, 1, "the FIFO enable write refused 10 s", kFifoEnableWrite, "", 3, kHwInitWriteFailed,
+       nullptr, 60},
+      {Start::insertChip, 1, "the FIFO enable write refused 10 s", kFifoEnableWrite, "", 5,
+       kHwInitWriteFailed, nullptr, 60},
+      {Start::cold, 1, "500 failed messages", R"({"errorNext": 500})", "", 3, nullptr, nullptr, 60},
+      {Start::insertChip, 1, "500 failed messages", R"({"errorNext": 500})", "", 8, nullptr, nullptr, 60},
+      // No chip read back: the late read's walk refused for minutes, and both chips detached past it; MACs
+      // learned on a LAG.
+      {Start::warm, 0, "both chips' FIFO enable reads never read back, then the late read's walk refused",
+       kFifoEnable, kLateWalkRefused, 10, "KELDAL2_L2_LATE_READ_FAILED", kFifoEnable, 60},
+      {Start::warm, 0, "both chips detached", kDetached, "", 60, kFifoEnableFailed, kDetached},
+      {Start::warm, 0, "both chips' FIFO enable reads never read back, MACs learned on a LAG", kFifoEnable,
+       "", 5, kFifoEnableFailed, kFifoEnable, 70, true},
   };
   for (Row const& row : rows) {
     SCOPED_TRACE(std::string(startName(row.start)) + ", chip " + std::to_string(row.module) + " " +

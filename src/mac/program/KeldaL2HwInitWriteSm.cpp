@@ -15,13 +15,14 @@ namespace {
 
 Qit::LogHandle hwInitWriteFailed(
     "KELDAL2_L2_HW_INIT_WRITE_FAILED", 3,
-    "Module %u did not take the write of %s after %u attempts; the module may not learn or age as it should.",
+    "Module %u did not take the write of %s after %u attempts; it is made again every minute until taken.",
     "As a switch chip module starts, the agent switches its hardware aging off (software ages the MAC table) "
     "and its L2 modification FIFO on (the chip reports what it learns through it). The chip refused this "
-    "write every time it was made: with the FIFO off, the MACs the chip learns are not reported to "
-    "software; with hardware aging on, the chip ages MACs that software still holds.",
-    "If the message repeats, check the switch chip's S-channel health; removing and inserting the module "
-    "starts it again.",
+    "write every time it was made: while the FIFO is off, the MACs the chip learns are not reported to "
+    "software; while hardware aging is on, the chip ages MACs that software still holds. The write is made "
+    "again every minute, and once the chip takes it the module learns and ages as it should.",
+    "If the module still does not learn or age as it should, check the switch chip's S-channel health; "
+    "removing and inserting the module starts it again.",
     0.0, 1.0, 0);
 
 }  // namespace
@@ -39,7 +40,14 @@ char const* HwInitWriteSm::writeName() const {
 
 void HwInitWriteSm::restart() {
   failures_ = 0;
+  waitsForAttach_ = false;
   if (repost_) repost_->timeMinIs(Qit::infinity);
+}
+
+void HwInitWriteSm::handleAttached() {
+  if (!waitsForAttach_) return;
+  waitsForAttach_ = false;
+  handleRepost();
 }
 
 void HwInitWriteSm::programmerDel() {
@@ -59,26 +67,30 @@ void HwInitWriteSm::handleCmdsResult(KeldaCentral::ModId modId, bool taken) {
   if (programmer_ == nullptr) return;
   if (taken) {
     failures_ = 0;
+    waitsForAttach_ = false;
     return;
   }
   if (!programmer_->coprocessorAttached()) {
-    // Started again when the coprocessor attaches.
+    // Made again when the coprocessor attaches (or with the whole start, when the module was started
+    // without one).
     QTRACE(macTrace(), 3,
            "HwInitWriteSm::handleCmdsResult modId " << modId << " " << writeName()
                                                     << " not written: no coprocessor");
     failures_ = 0;
+    waitsForAttach_ = true;
+    if (repost_) repost_->timeMinIs(Qit::infinity);
     return;
   }
   ++failures_;
   QTRACE(macTrace(), 0,
          "HwInitWriteSm::handleCmdsResult modId " << modId << " " << writeName() << " not written (failure "
                                                   << failures_ << " in a row)");
-  if (failures_ > L2TableReadSm::maxFailedReadRetries) {
+  // Past its retries the write is logged once and then made again every longest delay until the chip
+  // takes it: a chip that heals later still learns and ages as it should.
+  bool const givenUp = failures_ > L2TableReadSm::maxFailedReadRetries;
+  if (failures_ == L2TableReadSm::maxFailedReadRetries + 1)
     Qit::log(hwInitWriteFailed, std::uint32_t(modId.value()), writeName(), failures_);
-    failures_ = 0;
-    return;
-  }
-  Qit::Seconds const delay = retryDelay(failures_);
+  Qit::Seconds const delay = givenUp ? kLongestRetryDelay : retryDelay(failures_);
   if (delay <= 0.0) {
     handleRepost();
     return;

@@ -4,9 +4,11 @@
 // as the module starts (`hwInit`), each one register write. Each write travels in a batch whose completion
 // this machine receives (`handleCmdsResult`, as a register read's waiting machine does): a write the chip
 // did not take (an error answer, a lost completion) is made again after the re-post delay of its failures in
-// a row (retryDelay), at most L2TableReadSm::maxFailedReadRetries times, and a write never taken is logged
-// ("KELDAL2_L2_HW_INIT_WRITE_FAILED"). A chip with no coprocessor attached takes no write at all: the
-// programmer starts the module again when it attaches, so nothing is re-posted meanwhile.
+// a row (retryDelay); past L2TableReadSm::maxFailedReadRetries re-posts it is logged once
+// ("KELDAL2_L2_HW_INIT_WRITE_FAILED") and made again every longest delay (kLongestRetryDelay) until the
+// chip takes it. A chip with no coprocessor attached takes no write at all: nothing is re-posted meanwhile,
+// and the write is made again when the coprocessor attaches (the programmer starts the whole module again
+// when it was started without one).
 //
 // Owned by the programmer (one per write), which it reaches through a plain pointer that the programmer
 // clears as it goes (`programmerDel`); a batch in flight holds the machine until it completes.
@@ -41,12 +43,14 @@ class HwInitWriteSm : public KeldaL2BaseSm {
   Write write() const { return write_; }
   // "the hardware aging register" or "the L2 modification FIFO enable register".
   char const* writeName() const;
-  // Failed writes in a row (0 once the chip took it, or after the give-up).
+  // Failed writes in a row (0 once the chip took it, or at a new start of the module).
   std::uint32_t failures() const { return failures_; }
 
   // A new start of the module: the write is sent afresh, the failures and a waiting re-post forgotten.
   void restart();
   void handleCmdsResult(KeldaCentral::ModId modId, bool taken) override;
+  // The module's coprocessor attached: a write refused for want of it is made again.
+  void handleAttached();
   // The programmer is going: nothing is sent any more.
   void programmerDel();
   // Sends the write again (its re-post is due).
@@ -63,6 +67,7 @@ class HwInitWriteSm : public KeldaL2BaseSm {
   KeldaSchanMacProgrammer* programmer_;
   Write const write_;
   std::uint32_t failures_ = 0;
+  bool waitsForAttach_ = false;
   std::unique_ptr<Repost> repost_;
 };
 

@@ -18,6 +18,7 @@
 #include "chip/KeldaL2MemRegParams.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/program/KeldaL2MacQueueMgr.h"
+#include "mac/read/KeldaL2L2TableReadSm.h"
 #include "mac/shadow/KeldaL2MacTblShadowIf.h"
 #include "schan/KeldaL2ColdTrace.h"
 #include "schan/KeldaL2SchanMsg.h"
@@ -183,12 +184,22 @@ void KeldaSchanMacProgrammer::handleAttach(bool attached) {
              << "handleAttach"
              << " modId: " << modId() << " attached: " << (attached ? 1 : 0)
              << " hwInit again: " << (hwInitOnAttach_ ? 1 : 0));
-  if (!attached || !hwInitOnAttach_ || hwState() == uninitialized) return;
-  // hwInit's aging, FIFO and table writes were sent while no coprocessor served the chip: the chip
-  // starts afresh now, as it would have at insertion (a warm start that is still restarting only
-  // switches aging off and the FIFO on again).
-  hwStateIs(uninitialized);
-  hwInit();
+  if (!attached) return;
+  if (hwInitOnAttach_ && hwState() != uninitialized) {
+    // hwInit's aging, FIFO and table writes were sent while no coprocessor served the chip: the chip
+    // starts afresh now, as it would have at insertion (a warm start that is still restarting only
+    // switches aging off and the FIFO on again).
+    hwStateIs(uninitialized);
+    hwInit();
+  } else {
+    // A start-up write refused while the coprocessor was away is made again.
+    for (Qit::Ptr<HwInitWriteSm> const& w : hwInitWriteSm_)
+      if (w) w->handleAttached();
+  }
+  // A late read of the module that waited for its coprocessor goes now, behind the writes above.
+  if (macHelper_ != nullptr && hwState() != uninitialized) {
+    if (L2TableReadSm* const reader = macHelper_->l2TableReadSmIs()) reader->handleModuleAttached(modId());
+  }
 }
 
 bool KeldaSchanMacProgrammer::coprocessorAttached() const {
@@ -858,6 +869,13 @@ void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t co
   CmdsPtr const batch = keldaL2SchanCmdsFactory(transactionId);
   batch->bulkOpIs(true);
   batch->macCmdIs(macCmd);
+  appendBulkOperation(batch, reg, matchMask, matchData, replaceMask, replaceData, fapmask);
+  cmdEnqIs(batch);
+}
+
+void KeldaSchanMacProgrammer::appendBulkOperation(
+    CmdsPtr const& batch, std::uint32_t reg, std::uint8_t const* matchMask, std::uint8_t const* matchData,
+    std::uint8_t const* replaceMask, std::uint8_t const* replaceData, SchanAccel::Fapmask const& fapmask) {
   std::uint32_t const h = hver();
   KeldaCentral::SchanCmdParam const param(fapmask, 0);
   auto imageWrite = [&](L2MemRegId id, std::uint8_t const* bytes, std::uint32_t n) {
@@ -886,7 +904,6 @@ void KeldaSchanMacProgrammer::doBulkOperation(std::uint32_t reg, std::uint8_t co
   batch->cmdEnq(KeldaCentral::writeRegSchanCmdFactory(h, reg, KeldaCentral::hwRegWidth32,
                                                       bulkControlReg->accType(), bulkControlReg->dstBlk(),
                                                       bulkControlReg->startAddr(), fapmask));
-  cmdEnqIs(batch);
 }
 
 void KeldaSchanMacProgrammer::markAndSweepMacEntries() {
@@ -1010,26 +1027,49 @@ void KeldaSchanMacProgrammer::readNewMacEntries() {
   hwStateIs(reading);
 }
 
-void KeldaSchanMacProgrammer::reportEntriesLearnedHere() {
+std::uint32_t KeldaSchanMacProgrammer::reportEntriesLearnedHere(bool trunks,
+                                                                Qit::Ptr<KeldaL2BaseSm> const& sm) {
   QTRACE(macTrace(), 2,
          "KeldaSchanMacProgrammer::"
              << "reportEntriesLearnedHere"
-             << " modId: " << modId());
-  std::uint8_t matchData[bulkImageBytes] = {}, matchMask[bulkImageBytes] = {};
-  L2Entry md(chipType(), matchData, bulkImageBytes, false, l2xVersion_);
-  L2Entry mm(chipType(), matchMask, bulkImageBytes, false, l2xVersion_);
-  md.validIs(1);
-  mm.validIs(1);
-  // Not static, not on a trunk, a unicast MAC (the group bit clear), on this module's ports.
-  if (mm.isStaticBitValid()) mm.staticBitIs(1);
-  if (mm.isTValid()) mm.tIs(1);
-  mm.macAddrIs(Nexo::EthAddr(1, 0, 0, 0, 0, 0));
-  mm.moduleIdIs(0xff);
-  md.moduleIdIs(static_cast<std::uint8_t>(modId().value()));
+             << " modId: " << modId() << " trunks: " << (trunks ? 1 : 0));
   std::uint32_t reg = 0;
   L2BulkControlReg r(chipType(), reinterpret_cast<std::uint8_t*>(&reg), 4, false, 0);
   r.l2ModFifoRecordIs(1);
-  doBulkOperation(reg, matchMask, matchData, nullptr, nullptr, cop_.fapmask(), 0, {});
+  // One pass: valid, not static, a unicast MAC (the group bit clear), on a port (`trunk` false) or on a
+  // trunk; its batch tells `sm` whether the chip took it.
+  auto pass = [&](bool trunk) {
+    std::uint8_t matchData[bulkImageBytes] = {}, matchMask[bulkImageBytes] = {};
+    L2Entry md(chipType(), matchData, bulkImageBytes, false, l2xVersion_);
+    L2Entry mm(chipType(), matchMask, bulkImageBytes, false, l2xVersion_);
+    md.validIs(1);
+    mm.validIs(1);
+    if (mm.isStaticBitValid()) mm.staticBitIs(1);
+    mm.macAddrIs(Nexo::EthAddr(1, 0, 0, 0, 0, 0));
+    if (mm.isTValid()) {
+      mm.tIs(1);
+      if (trunk) md.tIs(1);
+    } else {
+      // Chip types without the trunk bit tell a trunk by its destination type (1; 0 for a port).
+      mm.destTypeIs(static_cast<std::uint8_t>(trunk ? 3 : fullMask(mm.destTypeLen())));
+      if (trunk) md.destTypeIs(1);
+    }
+    if (!trunk) {
+      // On this module's ports.
+      mm.moduleIdIs(0xff);
+      md.moduleIdIs(static_cast<std::uint8_t>(modId().value()));
+    }
+    Qit::Ptr<KeldaL2SchanRegReadCmds> const batch = keldaL2SchanRegReadCmdsFactory();
+    batch->bulkOpIs(true);
+    batch->modIdIs(modId());
+    batch->cmdsRespHandlingSmIs(sm);
+    appendBulkOperation(batch, reg, matchMask, matchData, nullptr, nullptr, cop_.fapmask());
+    cmdEnqIs(batch);
+  };
+  pass(false);
+  if (!trunks) return 1;
+  pass(true);
+  return 2;
 }
 
 void KeldaSchanMacProgrammer::correctL2EntryParityError(std::uint32_t hashIndex, std::uint32_t memInfo) {

@@ -337,6 +337,10 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                                std::uint8_t const* matchData, std::uint8_t const* replaceMask,
                                std::uint8_t const* replaceData, SchanAccel::Fapmask const& fapmask,
                                std::uint64_t const& transactionId, MacCmdPtr const& macCmd);
+  // The commands of one bulk-engine pass, as doBulkOperation queues them, appended to `batch`.
+  void appendBulkOperation(CmdsPtr const& batch, std::uint32_t reg, std::uint8_t const* matchMask,
+                           std::uint8_t const* matchData, std::uint8_t const* replaceMask,
+                           std::uint8_t const* replaceData, SchanAccel::Fapmask const& fapmask);
 
   // ---- the aging sweep and the read of unconfirmed entries ----
   // One software aging pass: three or four bulk match-and-replace phases, then clearHitSABits().
@@ -346,8 +350,11 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   virtual void readNewMacEntries();
   // Has the chip report, through the modification FIFO, every dynamic unicast entry of its table that was
   // learned on one of its own ports (a bulk walk that changes nothing): software learns them as the
-  // module's learns. For a module whose table was never read back at a start while no other was either.
-  void reportEntriesLearnedHere();
+  // module's learns. With `trunks`, a second pass reports every dynamic unicast entry on a trunk as well,
+  // whatever its module field (a LAG's entries are on every chip: one module reports them). For a module
+  // whose table was never read back at a start while no other was either. Each pass's batch tells `sm`
+  // whether the chip took it (handleCmdsResult); the result is the number of passes queued.
+  std::uint32_t reportEntriesLearnedHere(bool trunks, Qit::Ptr<KeldaL2BaseSm> const& sm);
 
   // ---- parity repair and the forced resync ----
   // Zeroes the damaged entry (both halves of a double-wide pair) and schedules the module's resync.

@@ -59,6 +59,16 @@ Qit::LogHandle comparisonReadFailed(
     "naming the module as not read instead of saying that it agrees.",
     "If the message repeats, check the switch chip's S-channel and DMA health.", 0.0, 1.0, 0);
 
+Qit::LogHandle lateReadFailed(
+    "KELDAL2_L2_LATE_READ_FAILED", 3,
+    "Module %u did not report the MACs learned on its ports (%s); the walk is made again in a minute.",
+    "After an agent restart in which no chip's L2 table could be read back, each withdrawn module's chip is "
+    "asked a minute later to report the MACs learned on its ports (and one of them the MACs on LAGs) "
+    "through its modification FIFO, so that software learns them again. This module's chip did not take "
+    "that walk: the MACs stay on the chips, and the walk is made again every minute, and at once when the "
+    "module's coprocessor attaches, until the chip takes it.",
+    "If the message repeats, check the switch chip's S-channel health.", 0.0, 1.0, 0);
+
 // The largest L2 table, in bytes, of any supported chip model: the read cache must hold it.
 std::uint32_t largestL2TableBytes() {
   std::uint64_t most = 0;
@@ -74,6 +84,7 @@ std::uint32_t largestL2TableBytes() {
 Qit::LogHandle& keldaL2TableRecoveryReadFailed() { return recoveryReadFailed; }
 Qit::LogHandle& keldaL2FifoEnableReadFailed() { return fifoEnableReadFailed; }
 Qit::LogHandle& keldaL2TableComparisonReadFailed() { return comparisonReadFailed; }
+Qit::LogHandle& keldaL2LateReadFailed() { return lateReadFailed; }
 
 // ---- the review timer ---------------------------------------------------------------------------------
 
@@ -108,6 +119,7 @@ L2TableReadSm::L2TableReadSm(KeldaL2MacAddrSmHelperIf* macHelper,
 L2TableReadSm::~L2TableReadSm() {
   // The timers first: no review runs while the rest goes. The read cache stays allocated.
   if (lateRead_) lateRead_->owner = nullptr;
+  for (std::uint32_t m = 0; m < lateWalks_.size(); ++m) lateWalkDel(m);
   l2TableReadTimerDel();
   mismatchEntryTable_.clear();
   tblIndex_.clear();
@@ -268,9 +280,8 @@ void L2TableReadSm::recoveryGivenUp(KeldaCentral::ModId modId) {
   // later (handleLateReads).
   if (!modId.isNull() && modId.value() < 64 && !l2xHwShadowRecoveredFromReferenceModule()) {
     lateReadModules_ |= std::uint64_t(1) << modId.value();
-    if (!lateRead_) lateRead_ = std::make_unique<LateRead>(this);
-    double const at = Qit::now() + lateReadDelay;
-    if (lateRead_->timeMin() > at) lateRead_->timeMinIs(at);
+    lateTrunksDue_ = true;
+    armLateReads(Qit::now() + lateReadDelay);
     QTRACE(macTrace(), 0,
            "L2TableReadSm::recoveryGivenUp modId " << modId << ": no module read back, read again in "
                                                    << lateReadDelay << " s");
@@ -279,24 +290,93 @@ void L2TableReadSm::recoveryGivenUp(KeldaCentral::ModId modId) {
   macHelper_->l2xStagingConfig()->stagedModIdIs(StagedModId(modId, StagedModId::uninitialized));
 }
 
+void L2TableReadSm::armLateReads(double at) {
+  if (!lateRead_) lateRead_ = std::make_unique<LateRead>(this);
+  if (lateRead_->timeMin() > at) lateRead_->timeMinIs(at);
+}
+
+void L2TableReadSm::lateWalkDel(std::uint32_t m) {
+  if (!lateWalks_[m]) return;
+  lateWalks_[m]->readerDel();
+  lateWalks_[m] = nullptr;
+}
+
 void L2TableReadSm::handleLateReads() {
-  std::uint64_t const modules = lateReadModules_;
-  lateReadModules_ = 0;
   if (lateRead_) lateRead_->timeMinIs(Qit::infinity);
   if (l2xHwShadowRecoveredFromReferenceModule()) {
     // A module was read back since: it holds the MACs learned on the withdrawn modules' ports.
     QTRACE(macTrace(), 2, "L2TableReadSm::handleLateReads a module was read back: nothing read again");
+    lateReadModules_ = 0;
+    for (std::uint32_t m = 0; m < lateWalks_.size(); ++m) lateWalkDel(m);
     return;
   }
   for (std::uint32_t m = 0; m < 64; ++m) {
-    if (((modules >> m) & 1) == 0) continue;
+    if (((lateReadModules_ >> m) & 1) == 0) continue;
     Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(KeldaCentral::ModId(m));
-    if (!p) continue;
-    QTRACE(macTrace(), 0,
-           "L2TableReadSm::handleLateReads modId " << m << " read again: its learned MACs reported");
-    BLINKLOG(0, "L2TableReadSm::handleLateReads modId %u read again", m);
-    p->reportEntriesLearnedHere();
+    if (!p) {
+      // The module went: its chip, should it come again, starts afresh.
+      QTRACE(macTrace(), 2, "L2TableReadSm::handleLateReads modId " << m << " removed: not read again");
+      lateReadModules_ &= ~(std::uint64_t(1) << m);
+      lateWalkDel(m);
+      continue;
+    }
+    if (lateWalks_[m]) {
+      if (Qit::now() - lateWalks_[m]->sentAt() < lateReadDelay) continue;
+      // Sent a minute ago and never heard: as good as not taken.
+      Qit::log(lateReadFailed, m, "its walk was not heard of");
+      lateWalkDel(m);
+    }
+    if (!p->coprocessorAttached()) {
+      QTRACE(macTrace(), 2,
+             "L2TableReadSm::handleLateReads modId " << m << " has no coprocessor: read when it attaches");
+      continue;
+    }
+    sendLateWalk(m, *p);
   }
+  // Looked at again a minute later while any module is due: walks not taken are sent again.
+  if (lateReadModules_ != 0) armLateReads(Qit::now() + lateReadDelay);
+}
+
+void L2TableReadSm::sendLateWalk(std::uint32_t m, KeldaSchanMacProgrammer& programmer) {
+  bool trunks = lateTrunksDue_;
+  for (auto const& w : lateWalks_)
+    if (w && w->trunks()) trunks = false;
+  QTRACE(macTrace(), 0,
+         "L2TableReadSm::sendLateWalk modId " << m << " read again: its learned MACs reported"
+                                              << (trunks ? ", those on trunks too" : ""));
+  BLINKLOG(0, "L2TableReadSm::sendLateWalk modId %u read again", m);
+  Qit::Ptr<LateWalkSm> const walk = new LateWalkSm(this, KeldaCentral::ModId(m), trunks);
+  lateWalks_[m] = walk;
+  walk->sentIs(programmer.reportEntriesLearnedHere(trunks, walk));
+}
+
+void L2TableReadSm::handleLateWalkResult(LateWalkSm const& walk, bool taken) {
+  std::uint32_t const m = walk.modId().value();
+  if (m >= lateWalks_.size() || lateWalks_[m].ptr() != &walk) return;
+  lateWalkDel(m);
+  if (l2xHwShadowRecoveredFromReferenceModule() || ((lateReadModules_ >> m) & 1) == 0) return;
+  if (taken) {
+    QTRACE(macTrace(), 0,
+           "L2TableReadSm::handleLateWalkResult modId " << m << ": its learned MACs reported"
+                                                        << (walk.trunks() ? ", those on trunks too" : ""));
+    lateReadModules_ &= ~(std::uint64_t(1) << m);
+    if (walk.trunks()) lateTrunksDue_ = false;
+    return;
+  }
+  QTRACE(macTrace(), 0,
+         "L2TableReadSm::handleLateWalkResult modId " << m << ": walk not taken, sent again later");
+  BLINKLOG(0, "L2TableReadSm::handleLateWalkResult modId %u walk not taken", m);
+  Qit::log(lateReadFailed, m, "the chip did not take its walk");
+  armLateReads(Qit::now() + lateReadDelay);
+}
+
+void L2TableReadSm::handleModuleAttached(KeldaCentral::ModId modId) {
+  std::uint32_t const m = modId.value();
+  if (m >= 64 || ((lateReadModules_ >> m) & 1) == 0 || lateWalks_[m]) return;
+  if (l2xHwShadowRecoveredFromReferenceModule()) return;
+  Qit::Ptr<KeldaSchanMacProgrammer> const p = macHelper_->macProgrammer(modId);
+  if (!p || !p->coprocessorAttached()) return;
+  sendLateWalk(m, *p);
 }
 
 void L2TableReadSm::repostRead(L2TableReadReq const& head) {

@@ -23,6 +23,7 @@
 // from `createTransactionId` (1, 2, 3, ...), shared by every requester, so they rise in queue order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@
 #include "Records/Bridging.h"
 #include "mac/program/KeldaL2MacAddrSmHelperIf.h"
 #include "mac/read/KeldaL2L2TableReadReq.h"
+#include "mac/read/KeldaL2LateWalkSm.h"
 #include "schan/KeldaL2TableReadSmIf.h"
 #include "types/KeldaL2MacEntry.h"
 
@@ -76,6 +78,8 @@ Qit::LogHandle& keldaL2TableRecoveryReadFailed();
 Qit::LogHandle& keldaL2FifoEnableReadFailed();
 // The log message raised when a comparison ("MACT_DIFF", "MACT_MISSING") could not read a module's table.
 Qit::LogHandle& keldaL2TableComparisonReadFailed();
+// The log message raised when a late read's walk of a module was not taken (it is sent again later).
+Qit::LogHandle& keldaL2LateReadFailed();
 
 class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
  public:
@@ -188,12 +192,18 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   // module again).
   void recoveryGivenUp(KeldaCentral::ModId modId);
   // The withdrawn modules read again later because no module was read back when they were withdrawn
-  // (bit m: module m), and when (Qit::infinity: none waits). Each is read lateReadDelay after its
-  // withdrawal, unless a module was read back meanwhile: its chip reports the entries learned on its ports,
-  // which software learns; the MACs stay on the chips until then.
+  // (bit m: module m). Each is read lateReadDelay after its withdrawal, unless a module was read back
+  // meanwhile: its chip reports the entries learned on its ports (the lowest module's walk those on trunks
+  // too), which software learns; the MACs stay on the chips until then. A module stays due until the
+  // chip took its walk: a walk not taken (or not heard within lateReadDelay) is logged and sent again
+  // lateReadDelay later, and a module without its coprocessor is walked when the coprocessor attaches.
   std::uint64_t lateReadModules() const { return lateReadModules_; }
   static constexpr double lateReadDelay = 60.0;
   void handleLateReads();
+  // The chip took every pass of `walk` (`taken`), or not.
+  void handleLateWalkResult(LateWalkSm const& walk, bool taken);
+  // Module `modId`'s coprocessor attached: its late read, when due and not in flight, goes now.
+  void handleModuleAttached(KeldaCentral::ModId modId);
 
   void enterState(L2TableReadSmState state);
   void handleL2TableReadReq();
@@ -234,6 +244,12 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
   // A comparison request whose module's table was never read: the answer gets a row naming the module as
   // not read, and the log says so. Other requests: nothing.
   void comparisonUnread(L2TableReadReq const& head, std::uint32_t attempts);
+  // Sends module `m`'s late walk (with the trunk entries while they are due and no walk in flight
+  // carries them).
+  void sendLateWalk(std::uint32_t m, KeldaSchanMacProgrammer& programmer);
+  // Lets module `m`'s walk in flight go, unheard.
+  void lateWalkDel(std::uint32_t m);
+  void armLateReads(double at);
 
   KeldaL2MacAddrSmHelperIf* macHelper_;
   Qit::Ptr<Kest::TimerWheel> timerWheel_;
@@ -256,6 +272,9 @@ class L2TableReadSm : public Qit::PtrInterface, public L2TableReadSmIf {
     L2TableReadSm* owner;
   };
   std::unique_ptr<LateRead> lateRead_;
+  // The walks in flight, by module; whether the trunk entries are still to be reported.
+  std::array<Qit::Ptr<LateWalkSm>, 64> lateWalks_;
+  bool lateTrunksDue_ = false;
   // The rows of the modules of the comparison being answered whose table was not read, in request order
   // ("'modId':%u,'chip':'%s','error':'table not read", open at the end like every row).
   std::vector<std::string> unreadComparisonRows_;

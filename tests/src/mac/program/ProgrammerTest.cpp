@@ -51,6 +51,61 @@ TEST_F(ProgrammerTest, RestartingHwInitReadsAndDownloadsNothing) {
   EXPECT_TRUE(helper.syncs.empty());
 }
 
+// A start-up write the chip refuses past its retries (about 6.4 s of them) is logged once and made again
+// every minute until the chip takes it, on the chips with a hardware aging register (models 2, 4, 5) and
+// those without; one refused because the coprocessor went is made again when it attaches.
+TEST_F(ProgrammerTest, AStartUpWriteRefusedPastItsRetriesIsMadeAgainEveryMinuteUntilTaken) {
+  struct Case {
+    std::uint32_t model;
+    char const* reg;
+    std::uint64_t before, written;
+  } const cases[] = {{2, "l2HwAgingReg", 0x1fffff, 0},
+                     {4, "l2HwAgingReg", 0x1fffff, 0},
+                     {5, "l2FifoEnableReg", 0, 0x2},
+                     {8, "l2FifoEnableReg", 0, 0x2}};
+  std::uint32_t modId = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(std::string(c.reg) + " on model " + std::to_string(c.model));
+    Qit::CapturingLogSink logs;
+    auto const logged = [&] {
+      std::size_t n = 0;
+      for (auto const& r : logs.records) n += r.name == "KELDAL2_L2_HW_INIT_WRITE_FAILED";
+      return n;
+    };
+    Module& m = insert(modId++, c.model, false, false);
+    std::uint32_t const addr = m.chip.registerDef(c.reg)->addr;
+    m.chip.regIs(c.reg, c.before);
+    m.chip.faults().errorInIs(addr, 1, ChipSim::errParity, true);
+    m.programmer->hwInit();
+    completeInitialRead(m);
+    run(20);
+    EXPECT_EQ(m.chip.reg(c.reg), c.before);
+    EXPECT_EQ(logged(), 1u);
+    // Lifted 20 s in: nothing is made before the minute after the last retry.
+    m.chip.faults().clear();
+    run(40);
+    EXPECT_EQ(m.chip.reg(c.reg), c.before);
+    run(10);
+    EXPECT_EQ(m.chip.reg(c.reg), c.written);
+    EXPECT_EQ(logged(), 1u);
+    // Taken: made no more. Refused for want of the coprocessor: made again once it attaches.
+    m.chip.regIs(c.reg, c.before);
+    run(120);
+    EXPECT_EQ(m.chip.reg(c.reg), c.before);
+    m.chip.detachedIs(true);
+    if (std::string(c.reg) == "l2HwAgingReg")
+      m.programmer->disableHardwareAging();
+    else
+      m.programmer->enableFifoEvents();
+    run(120);
+    EXPECT_EQ(m.chip.reg(c.reg), c.before);
+    m.chip.detachedIs(false);
+    run(1);
+    EXPECT_EQ(m.chip.reg(c.reg), c.written);
+    EXPECT_EQ(logged(), 1u);
+  }
+}
+
 // The staging machine's read of the FIFO enable register: its module id, whether it was read, and the
 // decoded state.
 class RegReader : public KeldaL2::KeldaL2BaseSm {
