@@ -271,4 +271,50 @@ TEST_F(BulkEngineRoadTest, ChipType3ReportsDoubleWideEntriesAndAgesThroughItsHit
   EXPECT_EQ(helper.failed, 0u);
 }
 
+// The late read's walk, which changes nothing: each module reports the dynamic unicast entries on its own
+// ports, and the module asked for the trunks also every dynamic trunk entry whatever its module field, on a
+// chip type with the trunk bit and on one that tells a trunk by its destination type; each pass's batch
+// tells the walk's machine whether the chip took it.
+TEST_F(BulkEngineRoadTest, TheLateReadsWalkReportsItsOwnPortsAndTheTrunksWhenAsked) {
+  struct Heard : KeldaL2::KeldaL2BaseSm {
+    void handleCmdsResult(KeldaCentral::ModId, bool taken) override { passes.push_back(taken); }
+    std::vector<bool> passes;
+  };
+  for (std::uint32_t const model : {2u, 7u}) {
+    SCOPED_TRACE(model);
+    Module& a = insert(3, model);
+    Module& b = insert(5, model);
+    for (Module* m : {&a, &b}) {
+      std::uint8_t const self = static_cast<std::uint8_t>(m->chip.modId());
+      put(*m, {10, 7, self});                                 // on its own port
+      put(*m, {11, 7, static_cast<std::uint8_t>(8 - self)});  // on the other module's port
+      put(*m, {12, 7, self, false, 0, 0, true});              // static
+      // On trunks whose top bits, in the module field, read as module 5 and as module 3.
+      put(*m, {13, 0, 0, true, 0x283});
+      put(*m, {15, 0, 0, true, 0x18c});
+      put(*m, {14, 0, 0, true, 12, 0, true});  // static, on a trunk
+      fifo.pendingDel(m->chip.modId());
+    }
+    Qit::Ptr<Heard> heard = new Heard;
+    EXPECT_EQ(a.programmer->reportEntriesLearnedHere(false, heard), 1u);
+    EXPECT_EQ(b.programmer->reportEntriesLearnedHere(true, heard), 2u);
+    run(0.5);
+    EXPECT_EQ(records(a), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_NO_ACTION}}));
+    EXPECT_EQ(records(b), (std::map<std::uint32_t, unsigned>{{10, KeldaL2::L2MOD_OP_BULK_NO_ACTION},
+                                                             {13, KeldaL2::L2MOD_OP_BULK_NO_ACTION},
+                                                             {15, KeldaL2::L2MOD_OP_BULK_NO_ACTION}}));
+    EXPECT_EQ(heard->passes, std::vector<bool>(3, true));
+    for (std::uint32_t slot = 10; slot <= 15; ++slot) EXPECT_TRUE(present(b, slot)) << slot;
+    // A chip refusing the walk's start: neither pass taken (the second waits for the first one's time-out).
+    heard->passes.clear();
+    a.chip.faults().errorAtIs(a.chip.registerDef("l2BulkControlReg")->addr);
+    a.programmer->reportEntriesLearnedHere(true, heard);
+    run(20);
+    EXPECT_EQ(heard->passes, std::vector<bool>(2, false));
+    a.chip.faults().clear();
+    remove(3);
+    remove(5);
+  }
+}
+
 }  // namespace
