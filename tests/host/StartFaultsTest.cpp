@@ -7,10 +7,12 @@
 // coprocessor detached (and one attached and detached again) and the faults on the reads a warm start
 // makes of the chips (lost completions, the FIFO enable register read that tells whether a chip's table
 // is read back, failed messages, a whole L2 or L2MC table failing for a while), the FIFO enable write a
-// chip's start makes, both chips' FIFO enable reads failing past their retries, and a detached chip's table
-// compared: a read or write that failed is made again, one that never succeeds is logged and withdraws its
-// chip from the read-back without losing a MAC (a chip withdrawn while none was read back is read again
-// later), and a comparison names the table it could not read. Every boot stage completes.
+// chip's start makes (also past its retries), both chips' FIFO enable reads failing past their retries (then
+// the late read's walk refused for minutes, or MACs learned on a LAG), both chips detached, and a detached
+// chip's table compared: a read or write that failed is made again, one that keeps failing is logged and
+// made again until taken or withdraws its chip from the read-back without losing a MAC (a chip withdrawn
+// while none was read back is read again later, its walk until the chip takes it), and a comparison names
+// the table it could not read. Every boot stage completes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
