@@ -1211,6 +1211,10 @@ bool Harness::isOpen() const { return open_ != nullptr; }
 
 RunResult const& Harness::openResult() const { return open_->r.result; }
 
+Qit::Ptr<KeldaCentral::FeatureAgentBase> Harness::openAgent() const {
+  return open_ != nullptr ? open_->r.agent : nullptr;
+}
+
 void Harness::playSteps(std::size_t from) {
   QIT_ASSERT(open_ != nullptr);
   Open& o = *open_;

@@ -78,6 +78,8 @@ class Harness {
   void playSteps(std::size_t from);
   // The result of the open run so far.
   RunResult const& openResult() const;
+  // The top agent of the open run (null while none runs), for a test that reads it by name.
+  Qit::Ptr<KeldaCentral::FeatureAgentBase> openAgent() const;
   RunResult close();
 
   static constexpr char const* agentTypeName = "KeldaL2::KeldaL2Agent";

@@ -50,6 +50,11 @@ struct BitmapPosition {
   bool invalid = true;
   friend bool operator==(BitmapPosition const&, BitmapPosition const&) = default;
 };
+// Text form: "bitmapIndex 1 bitPos 5", and " invalid" after the numbers of an invalid position.
+inline std::string valueToStrep(BitmapPosition const& p) {
+  return "bitmapIndex " + std::to_string(p.bitmapIndex) + " bitPos " + std::to_string(p.bitPos) +
+         (p.invalid ? " invalid" : "");
+}
 
 class Bitmap {
  public:

@@ -76,6 +76,10 @@
 //                                       set and deleted by key like a collection member
 //   A(PROPERTY, x, X, Type)             a hand-written value: x() and xIs(v) (a virtual setter, say) are
 //                                       the owner's; by name it is read and set like a SCALAR
+//   A(NOTIFIED_PROPERTY, x, X, Type)    a PROPERTY whose setter announces onX() to the reactors
+//   A(OPERATION_MODIFYING, x, X)        an OPERATION without arguments that changes its object: refused
+//                                       through a read-only interface ("attempting to modify a const
+//                                       instance"); an OPERATION stays callable through any interface
 //   A(MAKES, x, X, Type, ArgTypes...)   a hand-written owned object made from constructor values:
 //                                       x() (a Qit::Ptr<Type>), xIs(args...) and xDel() are the owner's;
 //                                       by name it is read, made from a GenericIf::List of the values in
@@ -638,18 +642,33 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_ACC_OPERATION(name, Name, ...)
 // A type may give the by-name call of an operation its own checks of what comes from outside: a member
 // byNameX(args...) is called by name in its place (compiled callers call x as before).
-#define QIT_ROP_OPERATION(name, Name, ...)                                \
-  case AttrId::name:                                                      \
-    return ::Qit::Reflect::operation<__VA_ARGS__>(                        \
-        #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) { \
-          auto qitCall = [](auto* qitS, auto const&... qitB) {            \
-            if constexpr (requires { qitS->byName##Name(qitB...); })      \
-              return qitS->byName##Name(qitB...);                         \
-            else                                                          \
-              return qitS->name(qitB...);                                 \
-          };                                                              \
-          return qitCall(this, qitA...);                                  \
-        });
+#define QIT_ROP_OPERATION(name, Name, ...) \
+  case AttrId::name:                       \
+    QIT_OPERATION_CALL_(name, Name, __VA_ARGS__)
+#define QIT_OPERATION_CALL_(name, Name, ...)                                  \
+  return ::Qit::Reflect::operation<__VA_ARGS__>(                              \
+      #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) {       \
+        auto qitCall = [](auto* qitS, auto const&... qitB) {                  \
+          if constexpr (requires { qitS->byName##Name(qitB...); })            \
+            return qitS->byName##Name(qitB...);                               \
+          else                                                                \
+            return qitS->name(qitB...);                                       \
+        };                                                                    \
+        return qitCall(this, qitA...);                                        \
+      });
+
+// ---- OPERATION_MODIFYING ----
+// A(OPERATION_MODIFYING, x, X): an OPERATION without arguments that changes its object: through a read-only
+// interface its call is refused with "attempting to modify a const instance" before anything else is
+// looked at. An OPERATION is callable through any interface (a show, a dump, a query). An operation with
+// arguments that changes its object is a NAMED_OP_MODIFYING (Qit/NamedOperation.h).
+#define QIT_STORE_OPERATION_MODIFYING(name, Name)
+#define QIT_CB_OPERATION_MODIFYING(name, Name)
+#define QIT_ACC_OPERATION_MODIFYING(name, Name)
+#define QIT_ROP_OPERATION_MODIFYING(name, Name) \
+  case AttrId::name:                            \
+    ::Qit::Reflect::refuseThroughConst(qitConst); \
+    QIT_OPERATION_CALL_(name, Name, )
 
 // ---- INDEXED ----
 // A(INDEXED, x, X, Key, Value): the owner writes x(k), xIs(k, v) and xDel(k) (and whatever else the
@@ -680,6 +699,16 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
     return ::Qit::Reflect::scalar<Type, ::Qit::Reflect::valueTypeError<QitReflectSelf>()>( \
         #name, qitOp, qitI, qitW, qitConst, [this]() { return Type(name()); },             \
         [this](Type const& qitV) { name##Is(qitV); });
+
+// ---- NOTIFIED_PROPERTY ----
+// A(NOTIFIED_PROPERTY, x, X, Type): a PROPERTY whose hand-written setter announces its changes: the reactor
+// bases get the callback onX(), which the owner's xIs runs (QIT_NOTIFY_(x, onX())); by name it is read and
+// set like a SCALAR, the set through xIs.
+#define QIT_STORE_NOTIFIED_PROPERTY(name, Name, Type)
+#define QIT_CB_NOTIFIED_PROPERTY(name, Name, Type) \
+  virtual void on##Name() {}
+#define QIT_ACC_NOTIFIED_PROPERTY(name, Name, Type)
+#define QIT_ROP_NOTIFIED_PROPERTY(name, Name, Type) QIT_ROP_PROPERTY(name, Name, Type)
 
 // ---- MAKES ----
 // A(MAKES, x, X, Type, ArgTypes...): the owner writes x(), xIs(args...) (the object made from the values,

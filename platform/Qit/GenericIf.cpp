@@ -1,5 +1,11 @@
 #include "Qit/GenericIf.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 #include "Qit/Entity.h"
 #include "Qit/QitType.h"
 #include "Qit/Value.h"
@@ -59,9 +65,22 @@ void const* GenericIfEntity::voidPtrIs(std::type_info const& type) const {
   return GenericIf::voidPtrIs(type);
 }
 
+Ptr<GenericIf> objectGenericIf(PtrInterface const* obj, bool isConst) {
+  if (obj == nullptr) return nullptr;
+  auto* o = const_cast<PtrInterface*>(obj);
+  if (QitType const* t = obj->fwkType(); t != nullptr && t->hasInterface()) return t->interfaceOf(o, isConst);
+  return new GenericIfPlain(Ptr<PtrInterface>(o), isConst);
+}
+
 String8 GenericIfPlain::typeName() const {
   QitType const* t = obj_ ? obj_->fwkType() : nullptr;
-  return t != nullptr ? t->name() : String8("Qit::PtrInterface");
+  if (t != nullptr) return t->name();
+  if (!obj_) return "Qit::PtrInterface";
+  // A type without a record (a reactor, say) is named by its class, as its source names it.
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> const name(
+      abi::__cxa_demangle(typeid(*obj_).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? String8(name.get()) : String8("Qit::PtrInterface");
 }
 
 namespace Reflect {

@@ -222,8 +222,8 @@ class GenericIfEntityOf : public GenericIfEntity {
   }
 };
 
-// An interface on an object whose type has no by-name access of its own: it names the object's type
-// (from its type record) and has no attributes.
+// An interface on an object whose type has no by-name access of its own: it names the object's type (from
+// its type record; a class without one by its qualified C++ name) and has no attributes.
 class GenericIfPlain : public GenericIfEntity {
  public:
   GenericIfPlain(Ptr<PtrInterface> const& obj, bool isConst) : GenericIfEntity(obj, isConst) {}
@@ -247,40 +247,123 @@ requires QitReflectedEntity<std::remove_const_t<T>> Ptr<GenericIf> genericIf(Ptr
   return new GenericIfEntityOf<U>(Ptr<U>(const_cast<U*>(obj.ptr())), isConst || std::is_const_v<T>);
 }
 
+// A counted pointer's target that is a framework object (a complete type derived from PtrInterface).
+template <class E>
+concept QitCountedObject = requires { sizeof(E); } && std::is_base_of_v<PtrInterface, std::remove_const_t<E>>;
+
+// The target type of a counted or plain pointer (void for anything else).
+template <class T>
+struct PointeeOf {
+  using type = void;
+};
+template <class T>
+struct PointeeOf<Ptr<T>> {
+  using type = T;
+};
+template <class T>
+struct PointeeOf<T*> {
+  using type = T;
+};
+
+template <class T>
+T* rawPointer(Ptr<T> const& p) noexcept {
+  return p.ptr();
+}
+template <class T>
+T* rawPointer(T* p) noexcept {
+  return p;
+}
+
+// Whether T is a counted pointer, or a plain one, to a framework object (a plain pointer names an object
+// that others hold counted references to: the top agent to its sub-agents, say).
+template <class T>
+constexpr bool isObjectPtr() {
+  if constexpr (std::is_void_v<typename PointeeOf<T>::type>)
+    return false;
+  else
+    return QitCountedObject<typename PointeeOf<T>::type>;
+}
+
+// The object by name as its own type gives it, whatever pointer it was reached through: the interface of
+// the type record of its most derived type (Qit/QitType.h) where that type has by-name access, else an
+// interface that names its type (from the record, or by its class) and has no attributes; null for none.
+// Read-only when `isConst`.
+Ptr<GenericIf> objectGenericIf(PtrInterface const* obj, bool isConst);
+
 namespace Reflect {
 
-// Wraps a value read from an attribute: an interface on a reflected object, or a copy.
+// Wraps a value read from an attribute: a pointer to a framework object is the object itself (null for a
+// null pointer), read-only when the handle or the pointer is: the pointer type's own interface when that
+// type has by-name access; a counted pointer to an object with a text form of its own, as before, a copy
+// of the pointer that reads as that text; else the object's own (objectGenericIf: an interface class, or
+// a base without by-name access, reads as the object behind it, never as an opaque value). Anything else
+// is a copy.
 template <class T>
 Ptr<GenericIf> wrap(T const& v, bool isConst) {
-  if constexpr (IsPtr<T>::value) {
-    using E = typename IsPtr<T>::Pointee;
+  if constexpr (isObjectPtr<T>()) {
+    using E = typename PointeeOf<T>::type;
     if constexpr (QitReflectedEntity<std::remove_const_t<E>>)
-      return genericIf(v, isConst);
-    else
+      return genericIf(Ptr<E>(v), isConst);
+    else if constexpr (IsPtr<T>::value && hasText<T>())
       return genericIfValue(v, isConst);
+    else
+      return objectGenericIf(rawPointer(v), isConst || std::is_const_v<E>);
   } else {
     return genericIfValue(v, isConst);
   }
 }
 
-// The value argument as a T: a missing one, or one of another type, raises TypeException(name), naming
-// the attribute, argument or field the value was offered for.
+// A (counted or plain) pointer to a framework object taken from an interface bound to the object
+// (whatever interface it was read through), or null when `g` is bound to none; an object of another type
+// raises TypeException(name).
 template <class T>
-T const& arg(GenericIf const* g, char const* name) {
-  if (!g) GenericIf::throwTypeException(name);
-  try {
-    return g->valueAs<T>();
-  } catch (TypeException const&) {
+T boundObject(GenericIf const* g, char const* name) {
+  using U = typename PointeeOf<T>::type;
+  if (PtrInterface* o = g->obj()) {
+    if (auto* u = dynamic_cast<U*>(o)) return T(u);
     GenericIf::throwTypeException(name);
+  }
+  return T();
+}
+
+// Refuses an operation that changes its object when it is called through a read-only interface.
+inline void refuseThroughConst(bool isConst) {
+  if (isConst) GenericIf::throwConstException("attempting to modify a const instance");
+}
+
+// The value argument as a T: a missing one, or one of another type, raises TypeException(name), naming
+// the attribute, argument or field the value was offered for. A counted pointer to a framework object may
+// come as an interface bound to the object (as a read answers it) or as the pointer.
+template <class T>
+decltype(auto) arg(GenericIf const* g, char const* name) {
+  if (!g) GenericIf::throwTypeException(name);
+  if constexpr (isObjectPtr<T>()) {
+    if (g->obj()) return boundObject<T>(g, name);
+    try {
+      return T(g->valueAs<T>());
+    } catch (TypeException const&) {
+      GenericIf::throwTypeException(name);
+    }
+  } else {
+    try {
+      return static_cast<T const&>(g->valueAs<T>());
+    } catch (TypeException const&) {
+      GenericIf::throwTypeException(name);
+    }
   }
 }
 
 // As arg, but a value of another type keeps the type error of that value's own voidPtrIs (naming the
 // value's type), for the types that answer so.
 template <class T>
-T const& valueArg(GenericIf const* g, char const* name) {
+decltype(auto) valueArg(GenericIf const* g, char const* name) {
   if (!g) GenericIf::throwTypeException(name);
-  return g->valueAs<T>();
+  if constexpr (isObjectPtr<T>()) {
+    if (g->obj()) return boundObject<T>(g, name);
+    return T(g->valueAs<T>());
+  } else {
+    return static_cast<T const&>(g->valueAs<T>());
+  }
 }
 
 // Whether a declared type refuses a by-name write of a value of another type with that value's own type
@@ -323,8 +406,12 @@ Ptr<GenericIf> readOnly(char const* name, GenericIf::AttributeOp const& op, Gene
   return wrap(get(), isConst);
 }
 
+// The name a key of another type is refused with where the member's values carry no key of their own to
+// name it (a collection keyed by a number, say): the framework's default index name.
+inline constexpr char const* defaultIndexName = "qitIndex";
+
 // The names a keyed member's errors give: the member's, and the one a key of another type is refused with
-// (the values' key member), or null for the key's own type error.
+// (the values' key member), or null for the default index name.
 struct KeyedNames {
   char const* name;
   char const* keyName;
@@ -337,7 +424,7 @@ Ptr<GenericIf> keyed(KeyedNames names, GenericIf::AttributeOp const& op, Generic
   char const* const name = names.name;
   char const* const keyName = names.keyName;
   if (!index) GenericIf::throwBadIndexAttrException(name);
-  K const& k = keyName ? arg<K>(index, keyName) : index->valueAs<K>();
+  K const& k = arg<K>(index, keyName ? keyName : defaultIndexName);
   switch (op.op) {
     case GenericIf::AttributeOp::read:
       return wrap(get(k), isConst);
@@ -350,7 +437,7 @@ Ptr<GenericIf> keyed(KeyedNames names, GenericIf::AttributeOp const& op, Generic
       GenericIf::throwOpNotSupportedException(name, op.op, false);
   }
 }
-// A keyed member whose key of another type is refused with the key's own type error.
+// A keyed member whose key of another type is refused with the default index name.
 template <class K, class V, class Get, class Set, class Del>
 Ptr<GenericIf> keyed(char const* name, GenericIf::AttributeOp const& op, GenericIf const* index,
                      GenericIf const* value, bool isConst, Get const& get, Set const& set, Del const& del) {
@@ -385,7 +472,7 @@ Ptr<GenericIf> keyedMake(char const* name, GenericIf::AttributeOp const& op, Gen
                          GenericIf const* value, bool isConst, Get const& get, Inst const& inst,
                          Del const& del) {
   if (!index) GenericIf::throwBadIndexAttrException(name);
-  K const& k = index->valueAs<K>();
+  K const& k = arg<K>(index, defaultIndexName);
   switch (op.op) {
     case GenericIf::AttributeOp::read:
       return wrap(get(k), isConst);
@@ -441,9 +528,9 @@ Ptr<GenericIf> operation(char const* name, GenericIf::AttributeOp const& op, Gen
 }
 
 // The arguments of a construction from a generic list (QitType::newInstance): a type's list constructor
-// reads its parameters in order. More arguments than the type takes is UnknownArgException naming the
-// type's short name; a missing argument (or a null one) or one of another type is TypeException naming
-// the parameter; a parameter with a default may be left out at the end of the list. Read the arguments
+// reads its parameters in order (Reflect::arg). More arguments than the type takes is UnknownArgException
+// naming the type's short name; a missing argument (or a null one) or one of another type is TypeException
+// naming the parameter; a parameter with a default may be left out at the end of the list. Read the arguments
 // in order (one statement each, or a braced list such as std::apply(factory, std::tuple{a.at<..>(0, ..),
 // ...})) so that the first bad one is the one named: function arguments are read in no set order.
 class ListArgs {
@@ -452,14 +539,11 @@ class ListArgs {
     if (items_.size() > most) GenericIf::throwUnknownArgException(shortName);
   }
   std::size_t size() const noexcept { return items_.size(); }
+  // A counted pointer to a framework object may come as an interface bound to the object.
   template <class T>
   T at(std::size_t i, char const* param) const {
-    if (i >= items_.size() || !items_[i]) GenericIf::throwTypeException(param);
-    try {
-      return items_[i]->valueAs<T>();
-    } catch (TypeException const&) {
-      GenericIf::throwTypeException(param);
-    }
+    if (i >= items_.size()) GenericIf::throwTypeException(param);
+    return T(arg<T>(items_[i].ptr(), param));
   }
   template <class T>
   T at(std::size_t i, char const* param, T const& absent) const {
@@ -470,14 +554,14 @@ class ListArgs {
   std::vector<Ptr<GenericIf>> const& items_;
 };
 
-// The interface on an object made by a list constructor: its own when the type has by-name access.
+// The interface on an object (one made by a list constructor, say): its own when its type has by-name
+// access, else the object's as objectGenericIf answers it.
 template <class T>
 Ptr<GenericIf> objectIf(Ptr<T> const& p, bool isConst = false) {
-  if (!p) return nullptr;
-  if constexpr (QitReflectedEntity<T>)
+  if constexpr (QitReflectedEntity<std::remove_const_t<T>>)
     return genericIf(p, isConst);
   else
-    return new GenericIfPlain(Ptr<PtrInterface>(p.ptr()), isConst);
+    return objectGenericIf(p.ptr(), isConst || std::is_const_v<T>);
 }
 
 // The member table of a type: its qitMembers (bases first), or none.

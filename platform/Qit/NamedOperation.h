@@ -17,6 +17,13 @@
 //   A(NAMED_OP_KEYLESS, x, X, ("k"), K)    a NAMED_OP of one key whose keyless overload x() (every key)
 //                                         is called by name with an empty argument list.
 //
+//   A(NAMED_OP_MODIFYING, x, X, ("a"), A)  a NAMED_OP that changes its object: refused through a read-only
+//                                         interface ("attempting to modify a const instance"), before its
+//                                         arguments are looked at. A NAMED_OP or OPERATION is callable
+//                                         through any interface (its const flag only makes the result
+//                                         read-only); an OPERATION_MODIFYING (Qit/Attributes.h) is the
+//                                         form without arguments.
+//
 // The arguments come as a GenericIf::List, or as one value for a one-parameter operation. An operation
 // without parameters is declared as an OPERATION. Include this header beside Qit/Attributes.h in a header
 // that declares such an operation.
@@ -35,22 +42,10 @@
 
 namespace Qit::Reflect {
 
-// An argument as a T. A counted pointer may also come as an interface bound to the object.
+// An argument as a T (Reflect::arg: a counted pointer also from an interface bound to the object).
 template <class T>
 T namedArg(GenericIf const* g, char const* param) {
-  if (!g) GenericIf::throwTypeException(param);
-  if constexpr (IsPtr<T>::value) {
-    using U = typename IsPtr<T>::Pointee;
-    if (PtrInterface* o = g->obj()) {
-      if (U* u = dynamic_cast<U*>(o)) return T(u);
-      GenericIf::throwTypeException(param);
-    }
-  }
-  try {
-    return g->valueAs<T>();
-  } catch (TypeException const&) {
-    GenericIf::throwTypeException(param);
-  }
+  return T(arg<T>(g, param));
 }
 
 // The arguments of a list constructor, read by their names: `at<T>(i)` reads argument i as a T (a counted
@@ -160,8 +155,21 @@ T NamedListArgs::at(std::size_t i) const {
         },                                                                                                \
         [this] { this->name(); });                                                                        \
   }
-#define QIT_ROP_NAMED_OP(name, Name, Params, ...)                                     \
-  case AttrId::name: {                                                                \
+// A(NAMED_OP_MODIFYING, x, X, ("a", ...), A...): a NAMED_OP that changes its object: through a read-only
+// interface its call is refused with "attempting to modify a const instance" before its arguments are
+// looked at (a NAMED_OP is callable through any interface).
+#define QIT_STORE_NAMED_OP_MODIFYING(name, Name, ...)
+#define QIT_CB_NAMED_OP_MODIFYING(name, Name, ...)
+#define QIT_ACC_NAMED_OP_MODIFYING(name, Name, ...)
+#define QIT_ROP_NAMED_OP_MODIFYING(name, Name, Params, ...) \
+  case AttrId::name:                                        \
+    ::Qit::Reflect::refuseThroughConst(qitConst);           \
+    QIT_NAMED_OP_CALL_(name, Name, Params, __VA_ARGS__)
+#define QIT_ROP_NAMED_OP(name, Name, Params, ...) \
+  case AttrId::name:                              \
+    QIT_NAMED_OP_CALL_(name, Name, Params, __VA_ARGS__)
+#define QIT_NAMED_OP_CALL_(name, Name, Params, ...)                                   \
+  {                                                                                   \
     static constexpr char const* qitParams[] = {QIT_NAMED_OP_PARAMS_ Params};         \
     static_assert(std::size(qitParams) == std::tuple_size_v<std::tuple<__VA_ARGS__>>, \
                   "one parameter name per argument type");                            \

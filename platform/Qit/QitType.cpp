@@ -15,8 +15,13 @@ std::map<String8, QitType const*>& registry() {
 }
 }  // namespace
 
-QitType::QitType(char const* name, char const* baseName, MemberLister members, ListConstructor construct)
-    : name_(name), baseName_(baseName != nullptr ? baseName : ""), members_(members), construct_(construct) {
+QitType::QitType(char const* name, char const* baseName, MemberLister members, ListConstructor construct,
+                 InterfaceMaker makeIf)
+    : name_(name),
+      baseName_(baseName != nullptr ? baseName : ""),
+      members_(members),
+      construct_(construct),
+      makeIf_(makeIf) {
   registry()[name_] = this;
 }
 

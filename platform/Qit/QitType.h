@@ -7,8 +7,9 @@
 // reads back from the file.
 //
 // A record carries the type's name, the name of its framework base ("" for a root type), its member
-// table (the attributes and operations reachable by name, with their ids: `members()`), and, where the
-// type has one, its list constructor: `newInstance(list)` builds an instance from a generic argument list
+// table (the attributes and operations reachable by name, with their ids: `members()`), the interface
+// of an object of the type where the type has by-name access (`interfaceOf`, which Qit::objectGenericIf
+// answers for an object reached through any pointer), and, where the type has one, its list constructor: `newInstance(list)` builds an instance from a generic argument list
 // (Qit::GenericIf::List) and returns its generic interface (a copy of a value, or an interface bound to
 // a new object). The host makes an entity by type name through `newEntity(name, dir)`.
 //
@@ -65,9 +66,10 @@ class QitType {
  public:
   using MemberLister = void (*)(std::vector<Member>& out);
   using ListConstructor = Ptr<GenericIf> (*)(GenericIf::List const& args);
+  using InterfaceMaker = Ptr<GenericIf> (*)(PtrInterface* obj, bool isConst);
 
   explicit QitType(char const* name, char const* baseName = "", MemberLister members = nullptr,
-                   ListConstructor construct = nullptr);
+                   ListConstructor construct = nullptr, InterfaceMaker makeIf = nullptr);
   QitType(QitType const&) = delete;
   QitType& operator=(QitType const&) = delete;
   virtual ~QitType();
@@ -78,6 +80,10 @@ class QitType {
   // The members reachable by name, in id order (bases first); empty for a record that does not say.
   std::vector<Member> members() const;
   bool listConstructible() const noexcept { return construct_ != nullptr; }
+  // Whether an object of this type has by-name access of its own, and its interface (Qit::genericIf on
+  // the object as this type; the object must be of it). Qit::objectGenericIf answers it for any pointer.
+  bool hasInterface() const noexcept { return makeIf_ != nullptr; }
+  Ptr<GenericIf> interfaceOf(PtrInterface* obj, bool isConst) const { return makeIf_(obj, isConst); }
   // Builds an instance from a generic argument list; a type without a list constructor raises
   // Qit::InternalException "type <name> cannot be made from an argument list".
   Ptr<GenericIf> newInstance(GenericIf::List const& args) const;
@@ -103,6 +109,7 @@ class QitType {
   String8 baseName_;
   MemberLister members_;
   ListConstructor construct_;
+  InterfaceMaker makeIf_;
 };
 
 namespace Reflect {
@@ -117,6 +124,18 @@ constexpr QitType::ListConstructor listConstructorOf() {
         return objectIf(made);
       else
         return genericIfValue(made);
+    };
+  } else {
+    return nullptr;
+  }
+}
+
+// The interface maker of T's record: Qit::genericIf on an object of T, where T has by-name access.
+template <class T>
+constexpr QitType::InterfaceMaker interfaceMakerOf() {
+  if constexpr (QitReflectedEntity<T>) {
+    return [](PtrInterface* obj, bool isConst) -> Ptr<GenericIf> {
+      return genericIf(Ptr<T>(dynamic_cast<T*>(obj)), isConst);
     };
   } else {
     return nullptr;
@@ -161,7 +180,8 @@ constexpr QitType::MemberLister memberListerOf() {
 
 #define QIT_DEFINE_TYPE_RECORD_(Class, Record, text, base, members, construct)                         \
   Record const& Class::_fwkType() {                                                                    \
-    static Record const* record = new Record(text, base, members, construct);                          \
+    static Record const* record =                                                                      \
+        new Record(text, base, members, construct, ::Qit::Reflect::interfaceMakerOf<Class>());         \
     return *record;                                                                                    \
   }                                                                                                    \
   namespace {                                                                                          \

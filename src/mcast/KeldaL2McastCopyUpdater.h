@@ -7,7 +7,8 @@
 // CPU through the chip's own trap configuration, so both requests are accepted and change nothing.
 //
 // Owns nothing beyond the base's attributes, which it does not touch. Invariant: no request changes any
-// state of the object or of a chip.
+// state of the object or of a chip. By name both requests are requests for a change all the same: a
+// read-only interface refuses them.
 #pragma once
 
 #include "Ozo/OzoMulticastCopyUpdater.h"
@@ -19,10 +20,10 @@ namespace KeldaL2 {
 
 class MulticastCopyUpdater : public Ozo::MulticastCopyUpdater {
  public:
-#define KELDAL2_MULTICAST_COPY_UPDATER_ATTRS(A)                                                \
-  A(NAMED_OP, updateCopyRequest, UpdateCopyRequest, ("enable", "pktType"), bool,               \
-    ::Ozo::MulticastCopyUpdater::PacketType)                                                   \
-  A(NAMED_OP, updateCopyAndDropRequest, UpdateCopyAndDropRequest, ("enable", "pktType"), bool, \
+#define KELDAL2_MULTICAST_COPY_UPDATER_ATTRS(A)                                                          \
+  A(NAMED_OP_MODIFYING, updateCopyRequest, UpdateCopyRequest, ("enable", "pktType"), bool,               \
+    ::Ozo::MulticastCopyUpdater::PacketType)                                                             \
+  A(NAMED_OP_MODIFYING, updateCopyAndDropRequest, UpdateCopyAndDropRequest, ("enable", "pktType"), bool, \
     ::Ozo::MulticastCopyUpdater::PacketType)
   QIT_DECLARE(MulticastCopyUpdater, Ozo::MulticastCopyUpdater, "KeldaL2::MulticastCopyUpdater",
               KELDAL2_MULTICAST_COPY_UPDATER_ATTRS)

@@ -35,7 +35,7 @@ void L2CallbackSm::QitFileDesc::onReadableCount() {
 namespace {
 
 Qit::Ptr<Qit::GenericIf> intakeByName(L2ModFifoIntakeIf* intake) {
-  return intake != nullptr ? intake->intakeIf(false) : nullptr;
+  return intake != nullptr ? intake->ownerIf(false) : nullptr;
 }
 
 }  // namespace
@@ -49,17 +49,18 @@ Qit::Ptr<Qit::GenericIf> KeldaL2EventQueueSm::byNameMacAddrSmHelper() const {
 }
 
 void KeldaL2EventQueueSm::byNameMacAddrSmHelperIs(Qit::GenericIf const* value) {
-  auto* const intake = value != nullptr ? dynamic_cast<L2ModFifoIntakeIf*>(value->obj()) : nullptr;
+  auto* const owner = value != nullptr ? dynamic_cast<L2ModFifoIntakeOwnerIf*>(value->obj()) : nullptr;
+  L2ModFifoIntakeIf* const intake = owner != nullptr ? owner->fifoIntake() : nullptr;
   if (intake == nullptr) Qit::GenericIf::throwTypeException("macAddrSmHelper");
   macAddrSmHelperIs(intake);
 }
 
 Qit::Ptr<Qit::GenericIf> KeldaL2EventQueueSm::byNameVxlanL2State() const {
-  return Qit::genericIf(vxlanL2State_);
+  return Qit::Reflect::wrap(vxlanL2State_, false);
 }
 
 void KeldaL2EventQueueSm::byNameVxlanL2StateIs(Qit::GenericIf const* value) {
-  vxlanL2StateIs(Qit::Reflect::namedArg<Qit::Ptr<VxlanL2State const>>(value, "vxlanL2State"));
+  vxlanL2StateIs(Qit::Reflect::namedArg<Qit::Ptr<VxlanL2StateIf const>>(value, "vxlanL2State"));
 }
 
 L2CallbackSm::L2CallbackSm(Qit::Ptr<Qit::FileDescriptor> const& fileDesc, L2ModFifoIntakeIf* macAddrSmHelper)

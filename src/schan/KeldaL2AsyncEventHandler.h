@@ -37,7 +37,7 @@
 #include "Qit/QitType.h"
 #include "SchanAccel/Coprocessor.h"
 #include "schan/KeldaL2L2ModFifoIntakeIf.h"
-#include "vxlan/KeldaL2VxlanL2State.h"
+#include "types/KeldaL2VxlanL2StateIf.h"
 
 namespace KeldaL2 {
 
@@ -52,7 +52,7 @@ class L2CallbackSm : public Qit::PtrInterface {
   void handleReadable();
 
   L2ModFifoIntakeIf* macAddrSmHelper() const { return helper_ ? helper_->target() : nullptr; }
-  // By name the intake is answered as itself (none once it has gone).
+  // By name the reference is the MAC address state machine that holds the intake (none once it has gone).
   Qit::Ptr<Qit::GenericIf> byNameMacAddrSmHelper() const;
   // The watched descriptor object (null when none).
   Qit::Ptr<Qit::FileDescriptor> fileDesc() const;
@@ -107,12 +107,14 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   void macAddrSmHelperIs(L2ModFifoIntakeIf* helper) {
     helper_ = helper != nullptr ? helper->completionAnchor() : nullptr;
   }
-  // By name the intake is the intake object: a read answers it (none once it has gone), a set takes an
-  // interface bound to an intake; anything else is the type error naming "macAddrSmHelper".
+  // By name the reference is the MAC address state machine that holds the intake: a read answers it (none
+  // once the intake has gone), a set takes an interface bound to such a machine (L2ModFifoIntakeOwnerIf)
+  // and keeps its intake; anything else is the type error naming "macAddrSmHelper".
   Qit::Ptr<Qit::GenericIf> byNameMacAddrSmHelper() const;
   void byNameMacAddrSmHelperIs(Qit::GenericIf const* value);
-  Qit::Ptr<VxlanL2State const> const& vxlanL2State() const { return vxlanL2State_; }
-  void vxlanL2StateIs(Qit::Ptr<VxlanL2State const> const& s) {
+  // The VXLAN L2 state record, held by its interface.
+  Qit::Ptr<VxlanL2StateIf const> const& vxlanL2State() const { return vxlanL2State_; }
+  void vxlanL2StateIs(Qit::Ptr<VxlanL2StateIf const> const& s) {
     if (s != vxlanL2State_) vxlanL2State_ = s;
   }
   // By name the state is the record: a read answers it (read only; none when unset), a set takes an
@@ -170,7 +172,7 @@ class KeldaL2EventQueueSm : public Ozo::EventQueueSm {
   // The intake (its anchor) whose descriptor this machine watches, in the process's one record of them.
   L2ModFifoIntakeIf::Anchor const* watched_ = nullptr;
   FifoOpenRetry fifoOpenRetry_{this};
-  Qit::Ptr<VxlanL2State const> vxlanL2State_;
+  Qit::Ptr<VxlanL2StateIf const> vxlanL2State_;
   Qit::Ptr<Qit::FileDescriptor> fileDesc_;
   Qit::Ptr<L2CallbackSm> callbackSm_;
 };

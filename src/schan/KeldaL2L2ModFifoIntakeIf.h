@@ -8,10 +8,11 @@
 //   - `clearModuleInfo()` and `handleModuleInfo(modInfo, inserted)`: the chip model of every module id
 //     becomes unknown; a module's is recorded on insertion and forgotten on removal;
 //   - `readMacEvents()`: one read of one FIFO buffer (l2ModFifoRead), decoded and handed on;
-//   - `intakeIf(isConst)`: the intake itself by name, which is what a by-name read of a holder's
-//     reference answers.
-// The event queue and its reactor name the intake through its completion anchor: they never keep it
-// alive, and nothing is called on it after it has gone.
+//   - `ownerIf(isConst)`: the state machine that holds the intake, by name: what a by-name read of a
+//     holder's reference answers (the reference names the state machine, whose FIFO intake it reaches).
+// The state machine is an L2ModFifoIntakeOwnerIf: a by-name set of a holder's reference takes an interface
+// bound to it and keeps its intake. The event queue and its reactor name the intake through its completion
+// anchor: they never keep it alive, and nothing is called on it after it has gone.
 #pragma once
 
 #include "KeldaCentral/ModuleInfo.h"
@@ -29,10 +30,20 @@ class L2ModFifoIntakeIf : public CompletionTarget<L2ModFifoIntakeIf> {
   virtual void clearModuleInfo() = 0;
   virtual void handleModuleInfo(KeldaCentral::ModuleInfo const& modInfo, bool inserted) = 0;
   virtual void readMacEvents() = 0;
-  virtual Qit::Ptr<Qit::GenericIf> intakeIf(bool isConst) = 0;
+  virtual Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) = 0;
 
  protected:
   L2ModFifoIntakeIf() = default;
+};
+
+// What holds a FIFO intake (the MAC address state machine): its intake.
+class L2ModFifoIntakeOwnerIf {
+ public:
+  virtual L2ModFifoIntakeIf* fifoIntake() const = 0;
+
+ protected:
+  L2ModFifoIntakeOwnerIf() = default;
+  virtual ~L2ModFifoIntakeOwnerIf() = default;
 };
 
 }  // namespace KeldaL2

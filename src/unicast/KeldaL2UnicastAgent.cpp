@@ -850,7 +850,7 @@ void UnicastAgent::handOverMacHelperInputs(bool vxlan) {
   helper.bridgingStatusIs(bridgingStatus());
   helper.vxlanL3ConfigIs(vxlanL3ConfigReader(vxlanL3Config()));
   helper.vxlanL3StatusIs(vxlanL3StatusReader(vxlanL3Status()));
-  helper.vxlanL2StateIs(vxlanL2StateReader(vxlanL2State()));
+  helper.vxlanL2StateIs(vxlanL2State());
   // The shadow record was emptied when it was mounted; the helper builds its MAC table shadow on it with
   // the first module.
   helper.macAddrTblShadowIs(macAddrTblShadow());

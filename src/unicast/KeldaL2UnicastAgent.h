@@ -536,12 +536,12 @@ class UnicastAgent : public UnicastAgentBase, public FlexCounterAgentIf {
   A(SCALAR, modOffsetBitmap, ModOffsetBitmap, ::Qit::U64, 0)                                                \
   A(SCALAR, fabricOffset, FabricOffset, ::Qit::U16, 0)                                                      \
   A(NAMED_OP, updateModOffset, UpdateModOffset, ("moduleId", "inserted", "fabric"), ::Qit::U16, bool, bool) \
-  A(HSCALAR, l2xStagingComplete, L2xStagingComplete)                                                        \
-  A(HSCALAR, modulesComplete, ModulesComplete)                                                              \
+  A(NOTIFIED_PROPERTY, l2xStagingComplete, L2xStagingComplete, bool)                                        \
+  A(NOTIFIED_PROPERTY, modulesComplete, ModulesComplete, bool)                                              \
   A(OPERATION, handleModulesComplete, HandleModulesComplete)                                                \
-  A(HSCALAR, readyToInitL2xSms, ReadyToInitL2xSms)                                                          \
+  A(NOTIFIED_PROPERTY, readyToInitL2xSms, ReadyToInitL2xSms, bool)                                          \
   A(OPERATION, doInitL2xSms, DoInitL2xSms)                                                                  \
-  A(HSCALAR, readyToInitVxlanSms, ReadyToInitVxlanSms)                                                      \
+  A(NOTIFIED_PROPERTY, readyToInitVxlanSms, ReadyToInitVxlanSms, bool)                                      \
   A(OPERATION, doInitVxlanSms, DoInitVxlanSms)                                                              \
   A(OPERATION, doInitL2Rib, DoInitL2Rib)                                                                    \
   A(SCALAR, vfiForwarding, VfiForwarding, bool, false)                                                      \

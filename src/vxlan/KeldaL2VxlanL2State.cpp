@@ -19,45 +19,28 @@ Qit::Ptr<VxlanL2State> VxlanL2State::qitConstruct(Qit::GenericIf::List const& ar
 
 Qit::Ptr<VxlanL2State> vxlanL2StateFactory() { return new VxlanL2State(); }
 
-namespace {
+bool VxlanL2State::isRemoteVtepSvp(std::uint16_t svp) const {
+  return !(remoteVtepSvpList(svp) == KeldaCentral::RemoteVtepKey());
+}
 
-// Reads the record for the MAC side; holds it for its own life.
-class VxlanL2StateReader : public VxlanL2StateIf {
- public:
-  explicit VxlanL2StateReader(Qit::Ptr<VxlanL2State const> state) : state_(std::move(state)) {}
+Nexo::IpAddr VxlanL2State::remoteVtepAddr(std::uint16_t svp) const { return remoteVtepSvpList(svp).vtepAddr(); }
 
-  bool isRemoteVtepSvp(std::uint16_t svp) const override {
-    return !(state_->remoteVtepSvpList(svp) == KeldaCentral::RemoteVtepKey());
-  }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const override { return state_->edgeSvp2PortList(svp); }
-  Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const override {
-    return state_->remoteVtepSvpList(svp).vtepAddr();
-  }
-  std::vector<std::uint16_t> remoteVtepSvps() const override {
-    std::vector<std::uint16_t> out;
-    for (auto it = state_->remoteVtepSvpListIteratorConst(); it; ++it) out.push_back(it.key());
-    return out;
-  }
-  std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const& intf) const override {
-    std::vector<std::uint16_t> out;
-    for (auto it = state_->port2EdgeSvpListIteratorConst(); it; ++it) {
-      if (it.key().intfId() == intf) out.push_back(it.value().virtualPort().vpIndex());
-    }
-    return out;
-  }
-  std::uint16_t edgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const override {
-    return state_->port2EdgeSvpList(KeldaCentral::PortVlanKey(intf, vlan)).virtualPort().vpIndex();
-  }
+std::vector<std::uint16_t> VxlanL2State::remoteVtepSvps() const {
+  std::vector<std::uint16_t> out;
+  for (auto it = remoteVtepSvpListIteratorConst(); it; ++it) out.push_back(it.key());
+  return out;
+}
 
- private:
-  Qit::Ptr<VxlanL2State const> state_;
-};
+std::vector<std::uint16_t> VxlanL2State::edgeSvpsOfIntf(Nexo::IntfId const& intf) const {
+  std::vector<std::uint16_t> out;
+  for (auto it = port2EdgeSvpListIteratorConst(); it; ++it) {
+    if (it.key().intfId() == intf) out.push_back(it.value().virtualPort().vpIndex());
+  }
+  return out;
+}
 
-}  // namespace
-
-Qit::Ptr<VxlanL2StateIf const> vxlanL2StateReader(Qit::Ptr<VxlanL2State const> const& state) {
-  if (!state) return {};
-  return new VxlanL2StateReader(state);
+std::uint16_t VxlanL2State::edgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const {
+  return port2EdgeSvpList(KeldaCentral::PortVlanKey(intf, vlan)).virtualPort().vpIndex();
 }
 
 }  // namespace KeldaL2

@@ -14,8 +14,8 @@
 // no key means anything special (SVP 65535 and VFI 0 are stored like any other). Keeping the two edge
 // maps in step is their writers' business: the VNI bridging helper and the per-VLAN member machines.
 //
-// The unicast agent makes the one record and hands the same pointer to every user; the MAC side reads it
-// through `vxlanL2StateReader`, its narrow interface. Nothing of it survives an agent restart.
+// The unicast agent makes the one record and hands the same pointer to every user; the MAC side and the
+// chip event queue hold it by its narrow interface, VxlanL2StateIf. Nothing of it survives an agent restart.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@
 
 namespace KeldaL2 {
 
-class VxlanL2State : public Qit::PtrInterface {
+class VxlanL2State : public VxlanL2StateIf {
  public:
 #define KELDAL2_VXLAN_L2_STATE_ATTRS(A)                                                                    \
   A(COLL, remoteVtepSvpList, RemoteVtepSvpList, ::Qit::HashMap, ::Qit::U16, ::KeldaCentral::RemoteVtepKey) \
@@ -51,6 +51,13 @@ class VxlanL2State : public Qit::PtrInterface {
   // By type name: an empty argument list gives a new record; the record takes no argument.
   static Qit::Ptr<VxlanL2State> qitConstruct(Qit::GenericIf::List const& args);
 
+  // What the MAC side reads (VxlanL2StateIf); `edgeSvp2PortList(svp)` is the collection's own lookup.
+  bool isRemoteVtepSvp(std::uint16_t svp) const override;
+  Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const override;
+  std::vector<std::uint16_t> remoteVtepSvps() const override;
+  std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const& intf) const override;
+  std::uint16_t edgeSvp(Nexo::IntfId const& intf, Bridging::VlanId vlan) const override;
+
   // The counts of the four collections.
   Qit::U32 remoteVtepSvpLists() const { return static_cast<Qit::U32>(remoteVtepSvpListSize()); }
   Qit::U32 edgeSvp2PortLists() const { return static_cast<Qit::U32>(edgeSvp2PortListSize()); }
@@ -60,8 +67,5 @@ class VxlanL2State : public Qit::PtrInterface {
 
 // A new, empty record.
 Qit::Ptr<VxlanL2State> vxlanL2StateFactory();
-
-// The MAC side's view of `state` (null for a null state).
-Qit::Ptr<VxlanL2StateIf const> vxlanL2StateReader(Qit::Ptr<VxlanL2State const> const& state);
 
 }  // namespace KeldaL2

@@ -50,8 +50,8 @@ L2ModFifoIntake::~L2ModFifoIntake() {
   if (openedFd_ >= 0) close(openedFd_);
 }
 
-Qit::Ptr<Qit::GenericIf> L2ModFifoIntake::intakeIf(bool isConst) {
-  return Qit::genericIf(Qit::Ptr<L2ModFifoIntake>(this), isConst);
+Qit::Ptr<Qit::GenericIf> L2ModFifoIntake::ownerIf(bool isConst) {
+  return macHelper_ != nullptr ? macHelper_->ownerIf(isConst) : nullptr;
 }
 
 int L2ModFifoIntake::l2FileDesc() {

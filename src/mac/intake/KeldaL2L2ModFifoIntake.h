@@ -93,7 +93,8 @@ class L2ModFifoIntake : public Qit::PtrInterface, public L2ModFifoIntakeIf {
   void handleModuleInfo(KeldaCentral::ModuleInfo const& modInfo, bool inserted) override;
   // One read of one FIFO buffer, decoded, filtered and queued.
   void readMacEvents() override;
-  Qit::Ptr<Qit::GenericIf> intakeIf(bool isConst) override;
+  // The MAC address state machine that holds the intake (none for a sink without one).
+  Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) override;
 
   // The buffer of one read of `bytes` bytes: validated, each whole record decoded and filtered. The
   // counters its records raise are stored once, after the last record (one change per counter).

@@ -22,7 +22,9 @@
 //     will wait on. A hint only: it changes nothing, and by default does nothing;
 //   - the batcher's word before a drain: `macEventsComing(events)` tells how many events are batched over
 //     all modules, so that the state machine can make room at once for the entries their handling may add
-//     (a burst of first learns grows the shadow's table once, not once per doubling). A hint only, too.
+//     (a burst of first learns grows the shadow's table once, not once per doubling). A hint only, too;
+//   - the state machine itself by name (`ownerIf`): what a by-name read of a reference to the intake's
+//     holder answers.
 // The names and forms follow the state machine's other interface (KeldaL2MacAddrSmHelperIf), so that one
 // override serves both. Every call runs on the host's loop; the intake and the batcher keep no reference
 // to what they are given.
@@ -32,6 +34,7 @@
 
 #include "KeldaCentral/ModId.h"
 #include "Ozo/IndirectAccessMacCmd.h"
+#include "Qit/GenericIf.h"
 #include "Qit/Ptr.h"
 #include "Records/Bridging.h"
 #include "Records/Nexo.h"
@@ -62,6 +65,11 @@ class MacEventSinkIf {
     (void)afterNext;
   }
   virtual void macEventsComing(std::uint64_t events) { (void)events; }
+  // The state machine behind the sink, by name (none for a sink that stands alone).
+  virtual Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) const {
+    (void)isConst;
+    return nullptr;
+  }
 
  protected:
   MacEventSinkIf() = default;

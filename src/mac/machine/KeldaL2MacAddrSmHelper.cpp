@@ -157,6 +157,8 @@ Qit::Ptr<L2StagingStatusSm> KeldaL2MacAddrSmHelper::l2StagingStatusSmIs() {
   return l2StagingStatusSm();
 }
 
+L2ModFifoIntakeIf* KeldaL2MacAddrSmHelper::fifoIntake() const { return l2ModFifoIntake_.ptr(); }
+
 Qit::Ptr<L2ModEventSm> KeldaL2MacAddrSmHelper::l2ModEventSmIs() {
   if (l2ModEventSm_) return l2ModEventSm_;
   l2ModEventSm_ = L2ModEventSm::L2ModEventSmIs(ifs_, timerWheel_);

@@ -184,7 +184,7 @@ void printL2modCounters(std::uint32_t fd, L2ModCounters counters);
         [this](Key const& qitK, Value const& qitV) { name##Is(qitK, qitV); },               \
         [this](Key const& qitK) { return name##Del(qitK); });
 
-class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
+class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm, public L2ModFifoIntakeOwnerIf {
  public:
   static constexpr std::uint32_t maxRemoteMacs = 294912;
   static constexpr std::int32_t maxLagId = 1023;  // the L2 entries' trunk id field
@@ -304,6 +304,7 @@ class KeldaL2MacAddrSmHelper : public OzoHelper::OzoHelperMacAddrSm {
   Qit::Ptr<L2ModEventSm> l2ModEventSmIs();
   Qit::Ptr<L2ModEventSm> l2ModEventSmDel();
   Qit::Ptr<L2ModFifoIntake> const& l2ModFifoIntake() const { return l2ModFifoIntake_; }
+  L2ModFifoIntakeIf* fifoIntake() const override;
   // Removals of the keyed FIFO state: a module's counters go (returned); a model map slot is set to 0 (its
   // old value returned; announced only when it was not 0).
   L2ModCounters l2modCountersDel(KeldaCentral::ModId modId);
@@ -571,6 +572,9 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
     h_->macEventsAhead(next, afterNext);
   }
   void macEventsComing(std::uint64_t events) override { h_->macEventsComing(events); }
+  Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) const override {
+    return Qit::genericIf(Qit::Ptr<KeldaL2MacAddrSmHelper>(h_), isConst);
+  }
 
   // AgingSmOwnerIf (restarting as above); the last aging run lives in the shadow's persistent header.
   std::uint32_t lastAgingRuntime() const override;

@@ -53,9 +53,12 @@ std::string testSocketPath() {
   return testDir() + "/l2mod-fifo-" + std::to_string(++n);
 }
 
-// The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request. By
-// name it is a plain object (it keeps one reference to itself, so that the interfaces on it never delete it).
-class IntakeDouble : public Qit::PtrInterface, public KeldaL2::L2ModFifoIntakeIf {
+// The FIFO intake double: opens the simulation socket at a test path, counts reads, drains on request. It
+// stands for its own holder too: by name it is a plain object (it keeps one reference to itself, so that the
+// interfaces on it never delete it).
+class IntakeDouble : public Qit::PtrInterface,
+                     public KeldaL2::L2ModFifoIntakeIf,
+                     public KeldaL2::L2ModFifoIntakeOwnerIf {
  public:
   explicit IntakeDouble(std::string path) : path_(std::move(path)) { newRef(); }
   ~IntakeDouble() override {
@@ -71,9 +74,10 @@ class IntakeDouble : public Qit::PtrInterface, public KeldaL2::L2ModFifoIntakeIf
   void handleModuleInfo(KeldaCentral::ModuleInfo const& m, bool inserted) override {
     models.at(m.modId().value()) = inserted ? int(m.chipInfo.chipModel) : -1;
   }
-  Qit::Ptr<Qit::GenericIf> intakeIf(bool isConst) override {
+  Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) override {
     return new Qit::GenericIfPlain(Qit::Ptr<Qit::PtrInterface>(this), isConst);
   }
+  KeldaL2::L2ModFifoIntakeIf* fifoIntake() const override { return const_cast<IntakeDouble*>(this); }
   void readMacEvents() override {
     ++reads;
     if (!drain) return;
@@ -589,7 +593,7 @@ TEST_F(EventQueueTest, MembersAndBasesByName) {
     Qit::Ptr<Qit::GenericIf> value;
     std::string want;
   } const sets[] = {
-      {"macAddrSmHelper", other.intakeIf(false), "done"},
+      {"macAddrSmHelper", other.ownerIf(false), "done"},
       {"macAddrSmHelper", v(Qit::U32(1)), "type mismatch: macAddrSmHelper"},
       {"macAddrSmHelper", Qit::genericIf(sm), "type mismatch: macAddrSmHelper"},
       {"macAddrSmHelper", nullptr, "type mismatch: macAddrSmHelper"},
@@ -602,9 +606,9 @@ TEST_F(EventQueueTest, MembersAndBasesByName) {
   EXPECT_EQ(sm->vxlanL2State(), state);
   EXPECT_EQ(object("vxlanL2State"), "KeldaL2::VxlanL2State");
   EXPECT_EQ(read(g, "vxlanL2State")->obj(), state.ptr());
-  EXPECT_EQ(set("vxlanL2State", v(Qit::Ptr<KeldaL2::VxlanL2State const>())), "done");
+  EXPECT_EQ(set("vxlanL2State", v(Qit::Ptr<KeldaL2::VxlanL2StateIf const>())), "done");
   EXPECT_EQ(object("vxlanL2State"), "none");
-  EXPECT_EQ(set("macAddrSmHelper", intake.intakeIf(false)), "done");
+  EXPECT_EQ(set("macAddrSmHelper", intake.ownerIf(false)), "done");
   EXPECT_EQ(object("macAddrSmHelper"), "Qit::PtrInterface (the intake)");
 
   SchanAccel::Coprocessor const cop("cop3", 3, SchanAccel::Fapmask(8));

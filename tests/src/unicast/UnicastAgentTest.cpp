@@ -1222,4 +1222,38 @@ TEST(UnicastAgent, listConstructorHooksAndLagHelperByName) {
   EXPECT_EQ(call(lg, "isIntfManaged", {v(true)}), "type mismatch: intfName");
 }
 
+// A reference to a record the agent holds read-only reads as the record (read-only), and what the read
+// answers is taken back by name, leaving the reference as it was; another value is the type error naming
+// the reference.
+TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
+  UnicastWorld w;
+  auto agent = w.start();
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(agent);
+  auto read = [&](char const* name) { return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr); };
+  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
+    try {
+      g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, value);
+      return "done";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  for (char const* name :
+       {"bridgingConfig", "routingStatus", "vlanRoutingStatus", "mlagHostTable", "mlagStatus", "mcastMacAddrStatus",
+        "vfiMcastMacAddrStatus", "wupDebugConfig", "vlanToTopoDir", "vfiL3Status", "fabricStatus",
+        "vlanIntfStatusDir"}) {
+    Qit::Ptr<Qit::GenericIf> const r = read(name);
+    ASSERT_TRUE(r) << name << " is not mounted";
+    EXPECT_TRUE(r->isConst()) << name;
+    Qit::PtrInterface const* const record = r->obj();
+    EXPECT_NE(record, nullptr) << name;
+    EXPECT_EQ(set(name, r), "done") << name;
+    EXPECT_EQ(read(name)->obj(), record) << name;
+    EXPECT_EQ(set(name, Qit::genericIfValue(Qit::U32(1))), std::string("type mismatch: ") + name);
+    EXPECT_EQ(set(name, g), std::string("type mismatch: ") + name);
+    EXPECT_EQ(read(name)->obj(), record) << name;
+  }
+}
+
 }  // namespace

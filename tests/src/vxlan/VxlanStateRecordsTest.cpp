@@ -72,7 +72,7 @@ TEST(VxlanL2State, writesOverwriteAndNoKeyIsSpecial) {
 
 TEST(VxlanL2State, theMacSideReadsItThroughItsNarrowInterface) {
   Qit::Ptr<KeldaL2::VxlanL2State> s = KeldaL2::vxlanL2StateFactory();
-  Qit::Ptr<KeldaL2::VxlanL2StateIf const> r = KeldaL2::vxlanL2StateReader(s);
+  Qit::Ptr<KeldaL2::VxlanL2StateIf const> r = s;
   s->remoteVtepSvpListIs(20, RemoteVtepKey::single(vtepA));
   s->edgeSvp2PortListIs(30, eth1);
   s->port2EdgeSvpListIs(PortVlanKey(eth1, Bridging::VlanId(10)), VirtualPortInfo(30, 1, eth1));
@@ -85,7 +85,6 @@ TEST(VxlanL2State, theMacSideReadsItThroughItsNarrowInterface) {
   EXPECT_EQ(r->edgeSvpsOfIntf(eth1), std::vector<std::uint16_t>{30});
   EXPECT_EQ(r->edgeSvp(eth2, Bridging::VlanId(10)), 31);
   EXPECT_EQ(r->edgeSvp(eth2, Bridging::VlanId(20)), 65535);
-  EXPECT_FALSE(KeldaL2::vxlanL2StateReader(nullptr));
 }
 
 TEST(VxlanL2State, everyAttributeIsReachableByNameAndAConstHandleRefusesChanges) {
