@@ -39,6 +39,16 @@ void Bitmap::unitIs(std::uint32_t index, Kest::PerUnitBitmap const& bmp) {
 
 bool Bitmap::bit(BitmapPosition const& pos) const { return unit(pos.bitmapIndex).bit(pos.bitPos); }
 
+std::string valueToStrep(Bitmap const& b) {
+  std::string s = "{";
+  for (std::uint32_t i = 0; i < b.numUnits(); ++i) {
+    if (i) s += ", ";
+    s += std::to_string(i) + ": ";
+    for (int w = 0; w < 5; ++w) s += (w ? "-" : "") + std::to_string(b.unit(i).word(w));
+  }
+  return s + "}";
+}
+
 void Bitmap::bitSet(BitmapPosition const& pos) {
   checkIndex(pos.bitmapIndex);
   units_[pos.bitmapIndex].bitSet(pos.bitPos);

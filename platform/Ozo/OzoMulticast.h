@@ -86,6 +86,8 @@ class Bitmap {
   std::array<Kest::PerUnitBitmap, maxUnits> units_{};
   std::uint32_t numUnits_ = 0;
 };
+// Text form: the units in use, each by its index and its five words ("{0: 0-0-0-0-10}"); "{}" when none.
+std::string valueToStrep(Bitmap const& b);
 
 std::ostream& operator<<(std::ostream& os, Bitmap const& b);
 

@@ -1,11 +1,5 @@
 #include "Qit/GenericIf.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
 #include "Qit/Entity.h"
 #include "Qit/QitType.h"
 #include "Qit/Value.h"
@@ -72,15 +66,18 @@ Ptr<GenericIf> objectGenericIf(PtrInterface const* obj, bool isConst) {
   return new GenericIfPlain(Ptr<PtrInterface>(o), isConst);
 }
 
+Ptr<GenericIf> derivedGenericIf(PtrInterface const* obj, bool isConst, char const* typeName,
+                                std::size_t (*members)()) {
+  if (obj == nullptr) return nullptr;
+  QitType const* t = obj->fwkType();
+  if (t == nullptr || !t->hasInterface() || t->name() == typeName) return nullptr;
+  if (t->members().size() <= members()) return nullptr;
+  return t->interfaceOf(const_cast<PtrInterface*>(obj), isConst);
+}
+
 String8 GenericIfPlain::typeName() const {
   QitType const* t = obj_ ? obj_->fwkType() : nullptr;
-  if (t != nullptr) return t->name();
-  if (!obj_) return "Qit::PtrInterface";
-  // A type without a record (a reactor, say) is named by its class, as its source names it.
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> const name(
-      abi::__cxa_demangle(typeid(*obj_).name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? String8(name.get()) : String8("Qit::PtrInterface");
+  return t != nullptr ? t->name() : String8("Qit::PtrInterface");
 }
 
 namespace Reflect {

@@ -222,8 +222,8 @@ class GenericIfEntityOf : public GenericIfEntity {
   }
 };
 
-// An interface on an object whose type has no by-name access of its own: it names the object's type (from
-// its type record; a class without one by its qualified C++ name) and has no attributes.
+// An interface on an object whose type has no by-name access of its own: it names the object's type
+// (from its type record; "Qit::PtrInterface" for a class without one) and has no attributes.
 class GenericIfPlain : public GenericIfEntity {
  public:
   GenericIfPlain(Ptr<PtrInterface> const& obj, bool isConst) : GenericIfEntity(obj, isConst) {}
@@ -286,15 +286,20 @@ constexpr bool isObjectPtr() {
 
 // The object by name as its own type gives it, whatever pointer it was reached through: the interface of
 // the type record of its most derived type (Qit/QitType.h) where that type has by-name access, else an
-// interface that names its type (from the record, or by its class) and has no attributes; null for none.
+// interface that names its type (from the record, or "Qit::PtrInterface") and has no attributes; null for none.
 // Read-only when `isConst`.
 Ptr<GenericIf> objectGenericIf(PtrInterface const* obj, bool isConst);
+// The interface of `obj`'s most derived type where that type has by-name access and lists more members
+// than `members` (the member count of the type `obj` is reached as, named `typeName`): a derived type lists
+// its bases' members first. Null where the type reached as is the one to use.
+Ptr<GenericIf> derivedGenericIf(PtrInterface const* obj, bool isConst, char const* typeName,
+                                std::size_t (*members)());
 
 namespace Reflect {
 
 // Wraps a value read from an attribute: a pointer to a framework object is the object itself (null for a
 // null pointer), read-only when the handle or the pointer is: the pointer type's own interface when that
-// type has by-name access; a counted pointer to an object with a text form of its own, as before, a copy
+// type has by-name access (its most derived type's where that one lists more: derivedGenericIf); a counted pointer to an object with a text form of its own, as before, a copy
 // of the pointer that reads as that text; else the object's own (objectGenericIf: an interface class, or
 // a base without by-name access, reads as the object behind it, never as an opaque value). Anything else
 // is a copy.
@@ -302,9 +307,17 @@ template <class T>
 Ptr<GenericIf> wrap(T const& v, bool isConst) {
   if constexpr (isObjectPtr<T>()) {
     using E = typename PointeeOf<T>::type;
-    if constexpr (QitReflectedEntity<std::remove_const_t<E>>)
+    if constexpr (QitReflectedEntity<std::remove_const_t<E>>) {
+      using U = std::remove_const_t<E>;
+      auto const count = []() -> std::size_t {
+        std::vector<Member> m;
+        U::qitMembers(m);
+        return m.size();
+      };
+      if (Ptr<GenericIf> d = derivedGenericIf(rawPointer(v), isConst || std::is_const_v<E>, U::qitTypeName(), count))
+        return d;
       return genericIf(Ptr<E>(v), isConst);
-    else if constexpr (IsPtr<T>::value && hasText<T>())
+    } else if constexpr (IsPtr<T>::value && hasText<T>())
       return genericIfValue(v, isConst);
     else
       return objectGenericIf(rawPointer(v), isConst || std::is_const_v<E>);

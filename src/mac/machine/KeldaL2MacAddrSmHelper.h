@@ -573,7 +573,7 @@ class KeldaL2MacAddrSmHelper::Ifs final : public KeldaL2MacAddrSmHelperIf,
   }
   void macEventsComing(std::uint64_t events) override { h_->macEventsComing(events); }
   Qit::Ptr<Qit::GenericIf> ownerIf(bool isConst) const override {
-    return Qit::genericIf(Qit::Ptr<KeldaL2MacAddrSmHelper>(h_), isConst);
+    return Qit::Reflect::wrap(Qit::Ptr<KeldaL2MacAddrSmHelper>(h_), isConst);
   }
 
   // AgingSmOwnerIf (restarting as above); the last aging run lives in the shadow's persistent header.

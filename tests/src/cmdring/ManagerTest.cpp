@@ -827,9 +827,8 @@ TEST(CmdRingManager, ByNameAccess) {
   EXPECT_EQ(type->members()[22].name, "hwShadow");
   EXPECT_EQ(type->members()[69].name, "updateStatus");
   EXPECT_EQ(call("chipInfo", {})->valueAs<KeldaCentral::ChipInfo>().chipModel, 2u);
-  EXPECT_EQ(call("vlanXlateTable", {Qit::genericIfValue(Qit::U32(0))})
-                ->valueAs<Qit::Ptr<KeldaL2::VlanXlateShadowTable>>(),
-            w.mgr->vlanXlateTable(0));
+  EXPECT_EQ(call("vlanXlateTable", {Qit::genericIfValue(Qit::U32(0))})->obj(),
+            static_cast<Qit::PtrInterface*>(w.mgr->vlanXlateTable(0).ptr()));
   // The per-type statistics by command type: read, set, delete; a type above 163 is the range error
   // and leaves every slot as it was.
   Qit::AttributeId const per = gi->attributeId("perCmdsStats");

@@ -312,7 +312,8 @@ TEST_F(McastPlugins, dataFactoryOperationsByName) {
     });
   };
   EXPECT_EQ(call("getHardwareL2MulticastBitmap", {v(shadow)}), "ok");
-  auto const group = result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastBitmap>>();
+  Qit::Ptr<Ozo::HardwareL2MulticastBitmap> const group =
+      dynamic_cast<Ozo::HardwareL2MulticastBitmap*>(result->obj());
   EXPECT_EQ(group->hardwareShadow(), shadow);
   EXPECT_EQ(dynamic_cast<HardwareL2McastBitmap*>(group.ptr())->mcastHelper(), helper.ptr());
   EXPECT_EQ(call("getHardwareL2MulticastBitmap", {}), "type mismatch: hardwareShadow");
@@ -320,9 +321,9 @@ TEST_F(McastPlugins, dataFactoryOperationsByName) {
 
   helper->multicastSmIsStartingIs(true);  // entries made now are kept as starting entries
   EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(5))}), "ok");
-  EXPECT_EQ(helper->startingMcastEntry(5), result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastEntry>>());
+  EXPECT_EQ(helper->startingMcastEntry(5).ptr(), dynamic_cast<Ozo::HardwareL2MulticastEntry*>(result->obj()));
   EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(6)), Qit::genericIf(helper)}), "ok");
-  EXPECT_EQ(result->valueAs<Qit::Ptr<Ozo::HardwareL2MulticastEntry>>()->mcastHelper(), helper.ptr());
+  EXPECT_EQ(dynamic_cast<Ozo::HardwareL2MulticastEntry*>(result->obj())->mcastHelper(), helper.ptr());
   EXPECT_TRUE(helper->startingMcastEntry(6));
   EXPECT_EQ(call("getHardwareL2MulticastEntry", {v(std::int64_t(7)), v(Qit::Ptr<KeldaL2McastHelper>())}),
             "type mismatch: mcastHelper");
@@ -359,7 +360,7 @@ TEST_F(McastPlugins, dataFactoryOperationsByName) {
               result = mapper->attributeOp({mapper->attributeId("fcsd"), 0}, nullptr, nullptr);
             }),
             "ok");
-  EXPECT_EQ(result->valueAs<Qit::Ptr<KeldaCentral::FeatureAgentCommonSmData>>(), fcsd);
+  EXPECT_EQ(result->obj(), static_cast<Qit::PtrInterface*>(fcsd.ptr()));
   struct Change {
     Qit::Ptr<Qit::GenericIf> record;
     char const* attr;

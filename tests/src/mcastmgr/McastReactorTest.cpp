@@ -327,13 +327,10 @@ TEST_F(Reactor, itsReactorAttributesAreReachedByNameAsTheObjectsTheyWatch) {
   EXPECT_EQ(read("acsd"), fcsd.ptr());
   for (char const* clock : {"updateNonMlagPortFloodEntryClock", "updateNonMlagPortUnknownMcastEntryClock",
                             "updateUnknownMcastEntryClock"})
-    EXPECT_EQ(gi->attributeOp({gi->attributeId(clock), 0}, nullptr, nullptr)
-                  ->valueAs<Qit::Ptr<Kest::TimerWheel const>>(),
-              wheel)
+    EXPECT_EQ(gi->attributeOp({gi->attributeId(clock), 0}, nullptr, nullptr)->obj(),
+              static_cast<Qit::PtrInterface const*>(wheel.ptr()))
         << clock;
-  EXPECT_EQ(gi->attributeOp({gi->attributeId("reactScmd"), 0}, nullptr, nullptr)
-                ->valueAs<KeldaL2CommonMulticastData const*>(),
-            nullptr);  // this world's machine has no common data
+  EXPECT_FALSE(gi->attributeOp({gi->attributeId("reactScmd"), 0}, nullptr, nullptr));  // no common data here
   EXPECT_EQ(read("mcastChipProgrammer", modKey(0)), programmer(0).ptr());
   EXPECT_EQ(read("mcastChipProgrammer", modKey(5)), nullptr);
   EXPECT_EQ(read("pendingMcastGroup", Qit::genericIfValue(id)), helper->pendingMcastGroup(id).ptr());

@@ -323,7 +323,7 @@ TEST_F(ReflectTest, TheSchanCommandsFieldsByName) {
       {bulk, "chipModel", read, none, "= 7"},
       {bulk, "memId", read, none, "= 'l2Entry'"},
       {bulk, "modId", read, none, "= 2"},
-      {bulk, "schanAccelSm", read, none, "= PN12KeldaCentral16SchanAccelSmBaseE"},
+      {bulk, "schanAccelSm", read, none, "none"},  // a reference to no machine
       {bulk, "count", write, val<std::uint32_t>(1), "operation 128 not supported by attribute count"},
       {bulk, "count", read, val<std::uint32_t>(1), "bad index for attribute count"},
       {bulk, "isFailedAddrValid", callWith, list({val<std::uint32_t>(0)}), "= False"},
@@ -365,7 +365,7 @@ TEST_F(ReflectTest, TheSchanCommandsFieldsByName) {
       {egrMask, "transactionId", read, none, "= 7"},
       {egrMask, "index", read, none, "= 263"},
       {egrMask, "cmdmask", read, none, "= {1}"},
-      {egrMask, "mlagHelper", read, none, "= PN7KeldaL210MlagHelperE"},
+      {egrMask, "mlagHelper", read, none, "none"},  // a reference to no helper
       {egrMask, "index", write, val<std::uint32_t>(1), "operation 128 not supported by attribute index"},
       {egrMask, "bitmap", write, none, "type mismatch: bitmap"},
       {egrMaskBulk, "dwc_write", callWith, list(), "= 5"},

@@ -397,11 +397,12 @@ TEST(UnicastAgent, mountsCompleteHandsTheMacHelperItsInputsInOrder) {
     EXPECT_EQ(agent->qosTrustStatusAllLocal()->name(), "trustStatusLocal");
     EXPECT_EQ(agent->eventQueueSm()->portStatusDir().ptr(), agent->portStatusDir().ptr());
     EXPECT_EQ(agent->eventQueueSm()->vxlanL2State().ptr(), agent->vxlanL2State().ptr());
-    // By name the machine's intake and VXLAN state are those objects, each under its own type.
+    // By name the machine's MAC address state machine (which it holds by the intake) and VXLAN state are
+    // those objects, each under its own type.
     Qit::Ptr<Qit::GenericIf> const q = Qit::genericIf(agent->eventQueueSm());
     for (auto const& [member, object, type] :
          {std::tuple<char const*, Qit::PtrInterface const*, std::string>{
-              "macAddrSmHelper", h.l2ModFifoIntake().ptr(), "KeldaL2::L2ModFifoIntake"},
+              "macAddrSmHelper", static_cast<Qit::PtrInterface const*>(&h), "KeldaL2::MacAddrSm"},
           {"vxlanL2State", agent->vxlanL2State().ptr(), "KeldaL2::VxlanL2State"}}) {
       Qit::Ptr<Qit::GenericIf> const got =
           q->attributeOp(Qit::GenericIf::AttributeOp(q->attributeId(member), 0), nullptr, nullptr);
@@ -1227,7 +1228,20 @@ TEST(UnicastAgent, listConstructorHooksAndLagHelperByName) {
 // the reference.
 TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
   UnicastWorld w;
-  auto agent = w.start();
+  auto agent = w.create();
+  Qit::Name const n("record");
+  agent->bridgingConfigIs(new Bridging::Config(n));
+  agent->routingStatusIs(new KeldaL3::RoutingStatus(n));
+  agent->vlanRoutingStatusIs(new KeldaL3::VlanRoutingStatus(n));
+  agent->mlagHostTableIs(new Mlag::HostTable(n));
+  agent->mlagStatusIs(new Mlag::Status(n));
+  agent->mcastMacAddrStatusIs(new KeldaL2::McastMacAddrStatus(n));
+  agent->vfiMcastMacAddrStatusIs(new KeldaL2::McastMacAddrStatus(n));
+  agent->wupDebugConfigIs(new Wup::DebugConfig(n));
+  agent->vlanToTopoDirIs(new KeldaVlanTopo::VlanToTopoDir(n));
+  agent->vfiL3StatusIs(new KeldaCentral::VfiL3Status(n));
+  agent->fabricStatusIs(new Interface::FabricIntfStatusDir(n));
+  agent->vlanIntfStatusDirIs(new Interface::VlanIntfStatusDir(n));
   using Op = Qit::GenericIf::AttributeOp;
   Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(agent);
   auto read = [&](char const* name) { return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr); };
@@ -1244,7 +1258,7 @@ TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
         "vfiMcastMacAddrStatus", "wupDebugConfig", "vlanToTopoDir", "vfiL3Status", "fabricStatus",
         "vlanIntfStatusDir"}) {
     Qit::Ptr<Qit::GenericIf> const r = read(name);
-    ASSERT_TRUE(r) << name << " is not mounted";
+    ASSERT_TRUE(r) << name;
     EXPECT_TRUE(r->isConst()) << name;
     Qit::PtrInterface const* const record = r->obj();
     EXPECT_NE(record, nullptr) << name;

@@ -94,14 +94,14 @@ TEST(VxlanSwitchIntfSm, TheCommonDataReactorIsReadableByName) {
   Qit::Ptr<Qit::GenericIf> const g = Qit::genericIf(w.sm);
   Qit::AttributeId const id = g->attributeId("reactAcsd");
   ASSERT_NE(id, -1);
-  using Reactor = Qit::Ptr<KeldaL2::VxlanSwitchIntfSm::QitReactAcsd>;
+  // The reactor reads as the object it is (none once dropped).
   Qit::Ptr<Qit::GenericIf> const read = g->attributeOp(Op(id, Op::read), nullptr, nullptr);
   ASSERT_TRUE(read);
   ASSERT_TRUE(w.sm->reactAcsd());
-  EXPECT_EQ(read->valueAs<Reactor>(), w.sm->reactAcsd());
+  EXPECT_EQ(read->obj(), static_cast<Qit::PtrInterface*>(w.sm->reactAcsd().ptr()));
   EXPECT_THROW(g->attributeOp(Op(id, Op::set), nullptr, read), Qit::Exception);
   w.sm->reactAcsdDel();
-  EXPECT_FALSE(g->attributeOp(Op(id, Op::read), nullptr, nullptr)->valueAs<Reactor>());
+  EXPECT_FALSE(g->attributeOp(Op(id, Op::read), nullptr, nullptr));
 
   // The three per-interface operations name each argument.
   auto v = [](auto x) { return Qit::genericIfValue(x); };
