@@ -645,17 +645,17 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_ROP_OPERATION(name, Name, ...) \
   case AttrId::name:                       \
     QIT_OPERATION_CALL_(name, Name, __VA_ARGS__)
-#define QIT_OPERATION_CALL_(name, Name, ...)                                  \
-  return ::Qit::Reflect::operation<__VA_ARGS__>(                              \
-      #name, qitOp, qitI, qitW, qitConst, [this](auto const&... qitA) {       \
-        auto qitCall = [](auto* qitS, auto const&... qitB) {                  \
-          if constexpr (requires { qitS->byName##Name(qitB...); })            \
-            return qitS->byName##Name(qitB...);                               \
-          else                                                                \
-            return qitS->name(qitB...);                                       \
-        };                                                                    \
-        return qitCall(this, qitA...);                                        \
-      });
+#define QIT_OPERATION_CALL_(name, Name, ...)                                                                 \
+  return ::Qit::Reflect::operation<__VA_ARGS__>(#name, qitOp, qitI, qitW, qitConst,                          \
+                                                [this](auto const&... qitA) {                                \
+                                                  auto qitCall = [](auto* qitS, auto const&... qitB) {       \
+                                                    if constexpr (requires { qitS->byName##Name(qitB...); }) \
+                                                      return qitS->byName##Name(qitB...);                    \
+                                                    else                                                     \
+                                                      return qitS->name(qitB...);                            \
+                                                  };                                                         \
+                                                  return qitCall(this, qitA...);                             \
+                                                });
 
 // ---- OPERATION_MODIFYING ----
 // A(OPERATION_MODIFYING, x, X): an OPERATION without arguments that changes its object: through a read-only
@@ -665,8 +665,8 @@ auto collNew(PtrInterface* owner, Coll& c, Arg<typename Coll::Key> k, Changed ch
 #define QIT_STORE_OPERATION_MODIFYING(name, Name)
 #define QIT_CB_OPERATION_MODIFYING(name, Name)
 #define QIT_ACC_OPERATION_MODIFYING(name, Name)
-#define QIT_ROP_OPERATION_MODIFYING(name, Name) \
-  case AttrId::name:                            \
+#define QIT_ROP_OPERATION_MODIFYING(name, Name)   \
+  case AttrId::name:                              \
     ::Qit::Reflect::refuseThroughConst(qitConst); \
     QIT_OPERATION_CALL_(name, Name, )
 

@@ -249,7 +249,10 @@ requires QitReflectedEntity<std::remove_const_t<T>> Ptr<GenericIf> genericIf(Ptr
 
 // A counted pointer's target that is a framework object (a complete type derived from PtrInterface).
 template <class E>
-concept QitCountedObject = requires { sizeof(E); } && std::is_base_of_v<PtrInterface, std::remove_const_t<E>>;
+concept QitCountedObject = requires {
+  sizeof(E);
+}
+&&std::is_base_of_v<PtrInterface, std::remove_const_t<E>>;
 
 // The target type of a counted or plain pointer (void for anything else).
 template <class T>
@@ -286,8 +289,8 @@ constexpr bool isObjectPtr() {
 
 // The object by name as its own type gives it, whatever pointer it was reached through: the interface of
 // the type record of its most derived type (Qit/QitType.h) where that type has by-name access, else an
-// interface that names its type (from the record, or "Qit::PtrInterface") and has no attributes; null for none.
-// Read-only when `isConst`.
+// interface that names its type (from the record, or "Qit::PtrInterface") and has no attributes; null for
+// none. Read-only when `isConst`.
 Ptr<GenericIf> objectGenericIf(PtrInterface const* obj, bool isConst);
 // The interface of `obj`'s most derived type where that type has by-name access and lists more members
 // than `members` (the member count of the type `obj` is reached as, named `typeName`): a derived type lists
@@ -299,10 +302,10 @@ namespace Reflect {
 
 // Wraps a value read from an attribute: a pointer to a framework object is the object itself (null for a
 // null pointer), read-only when the handle or the pointer is: the pointer type's own interface when that
-// type has by-name access (its most derived type's where that one lists more: derivedGenericIf); a counted pointer to an object with a text form of its own, as before, a copy
-// of the pointer that reads as that text; else the object's own (objectGenericIf: an interface class, or
-// a base without by-name access, reads as the object behind it, never as an opaque value). Anything else
-// is a copy.
+// type has by-name access (its most derived type's where that one lists more: derivedGenericIf); a counted
+// pointer to an object with a text form of its own, as before, a copy of the pointer that reads as that text;
+// else the object's own (objectGenericIf: an interface class, or a base without by-name access, reads as the
+// object behind it, never as an opaque value). Anything else is a copy.
 template <class T>
 Ptr<GenericIf> wrap(T const& v, bool isConst) {
   if constexpr (isObjectPtr<T>()) {
@@ -314,7 +317,8 @@ Ptr<GenericIf> wrap(T const& v, bool isConst) {
         U::qitMembers(m);
         return m.size();
       };
-      if (Ptr<GenericIf> d = derivedGenericIf(rawPointer(v), isConst || std::is_const_v<E>, U::qitTypeName(), count))
+      if (Ptr<GenericIf> d =
+              derivedGenericIf(rawPointer(v), isConst || std::is_const_v<E>, U::qitTypeName(), count))
         return d;
       return genericIf(Ptr<E>(v), isConst);
     } else if constexpr (IsPtr<T>::value && hasText<T>())

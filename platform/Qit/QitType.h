@@ -9,9 +9,10 @@
 // A record carries the type's name, the name of its framework base ("" for a root type), its member
 // table (the attributes and operations reachable by name, with their ids: `members()`), the interface
 // of an object of the type where the type has by-name access (`interfaceOf`, which Qit::objectGenericIf
-// answers for an object reached through any pointer), and, where the type has one, its list constructor: `newInstance(list)` builds an instance from a generic argument list
-// (Qit::GenericIf::List) and returns its generic interface (a copy of a value, or an interface bound to
-// a new object). The host makes an entity by type name through `newEntity(name, dir)`.
+// answers for an object reached through any pointer), and, where the type has one, its list constructor:
+// `newInstance(list)` builds an instance from a generic argument list (Qit::GenericIf::List) and returns its
+// generic interface (a copy of a value, or an interface bound to a new object). The host makes an entity by
+// type name through `newEntity(name, dir)`.
 //
 // Declaring a type's record:
 //   An entity made by name, in the class body:  QIT_TYPE_RECORD()

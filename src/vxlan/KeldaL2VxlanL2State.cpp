@@ -23,7 +23,9 @@ bool VxlanL2State::isRemoteVtepSvp(std::uint16_t svp) const {
   return !(remoteVtepSvpList(svp) == KeldaCentral::RemoteVtepKey());
 }
 
-Nexo::IpAddr VxlanL2State::remoteVtepAddr(std::uint16_t svp) const { return remoteVtepSvpList(svp).vtepAddr(); }
+Nexo::IpAddr VxlanL2State::remoteVtepAddr(std::uint16_t svp) const {
+  return remoteVtepSvpList(svp).vtepAddr();
+}
 
 std::vector<std::uint16_t> VxlanL2State::remoteVtepSvps() const {
   std::vector<std::uint16_t> out;

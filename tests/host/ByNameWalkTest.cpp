@@ -120,8 +120,8 @@ TEST(ByNameWalk, everyMemberOfTheDefaultScenarioReadsWithoutAnEncodedTypeName) {
   // The walk reached the agent's parts, not just its top.
   for (char const* t : {"KeldaL2::KeldaL2Agent", "KeldaL2::UnicastAgent", "KeldaL2::MulticastAgent",
                         "KeldaL2::KeldaL2MacAddrSmHelper", "KeldaL2::KeldaL2EventQueueSm", "KeldaL2::StpSm"})
-    EXPECT_TRUE(typesWalked.count(t)) << t << " not reached (" << typesWalked.size() << " types, " << reads
-                                      << " reads)";
+    EXPECT_TRUE(typesWalked.count(t))
+        << t << " not reached (" << typesWalked.size() << " types, " << reads << " reads)";
 }
 
 }  // namespace

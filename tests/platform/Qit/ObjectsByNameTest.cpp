@@ -39,17 +39,17 @@ class Bare : public Qit::PtrInterface {};
 
 class Holder : public Qit::PtrInterface {
  public:
-#define OW_HOLDER_ATTRS(A)                                                       \
-  A(SCALAR, face, Face, Qit::Ptr<Ow::Face>)                                      \
-  A(SCALAR, record, Record, Qit::Ptr<Ow::Impl const>)                            \
-  A(SCALAR, plain, Plain, Qit::Ptr<Ow::Plain>)                                   \
-  A(SCALAR, bare, Bare, Qit::Ptr<Ow::Bare>)                                      \
-  A(SCALAR, owner, Owner, Ow::Impl*, nullptr)                                    \
-  A(COLL, slot, Slot, Qit::HashMap, Qit::U32, bool)                              \
-  A(NOTIFIED_PROPERTY, ready, Ready, bool)                                       \
-  A(OPERATION, count, Count)                                                     \
-  A(NAMED_OP, peek, Peek, ("slot"), Qit::U32)                                    \
-  A(OPERATION_MODIFYING, reset, Reset)                                           \
+#define OW_HOLDER_ATTRS(A)                            \
+  A(SCALAR, face, Face, Qit::Ptr<Ow::Face>)           \
+  A(SCALAR, record, Record, Qit::Ptr<Ow::Impl const>) \
+  A(SCALAR, plain, Plain, Qit::Ptr<Ow::Plain>)        \
+  A(SCALAR, bare, Bare, Qit::Ptr<Ow::Bare>)           \
+  A(SCALAR, owner, Owner, Ow::Impl*, nullptr)         \
+  A(COLL, slot, Slot, Qit::HashMap, Qit::U32, bool)   \
+  A(NOTIFIED_PROPERTY, ready, Ready, bool)            \
+  A(OPERATION, count, Count)                          \
+  A(NAMED_OP, peek, Peek, ("slot"), Qit::U32)         \
+  A(OPERATION_MODIFYING, reset, Reset)                \
   A(NAMED_OP_MODIFYING, store, Store, ("slot", "value"), Qit::U32, bool)
   QIT_DECLARE(Holder, Qit::PtrInterface, "Ow::Holder", OW_HOLDER_ATTRS)
 #undef OW_HOLDER_ATTRS
@@ -143,10 +143,8 @@ TEST_F(ObjectsByName, aPointerReadsAsTheObject) {
     Qit::PtrInterface const* obj;
     bool readOnly;
   } const rows[] = {
-      {"face", "Ow::Impl", impl.ptr(), false},
-      {"record", "Ow::Impl", impl.ptr(), true},
-      {"plain", "Ow::Plain", h->plain().ptr(), false},
-      {"bare", "Ow::Bare", h->bare().ptr(), false},
+      {"face", "Ow::Impl", impl.ptr(), false},         {"record", "Ow::Impl", impl.ptr(), true},
+      {"plain", "Ow::Plain", h->plain().ptr(), false}, {"bare", "Ow::Bare", h->bare().ptr(), false},
       {"owner", "Ow::Impl", impl.ptr(), false},
   };
   for (Row const& r : rows) {
@@ -159,8 +157,8 @@ TEST_F(ObjectsByName, aPointerReadsAsTheObject) {
   }
   // The object behind the interface class answers by name as itself.
   Qit::Ptr<Qit::GenericIf> const face = read("face");
-  EXPECT_EQ(face->attributeOp(Op(face->attributeId("depth"), Op::read), nullptr, nullptr)->valueAs<Qit::U32>(),
-            7u);
+  EXPECT_EQ(
+      face->attributeOp(Op(face->attributeId("depth"), Op::read), nullptr, nullptr)->valueAs<Qit::U32>(), 7u);
   // Through a read-only handle the object is read-only too.
   EXPECT_TRUE(ro->attributeOp(Op(ro->attributeId("face"), Op::read), nullptr, nullptr)->isConst());
   h->faceIs(nullptr);
@@ -199,7 +197,8 @@ TEST_F(ObjectsByName, whatAReadAnswersCanBePutBack) {
       {false, "plain", nullptr, "type mismatch: plain"},
       {true, "record", asRead[1], "attempting to modify a const instance"},
   };
-  for (Refusal const& r : refusals) EXPECT_EQ(set(r.readOnly ? ro : rw, r.member, r.value), r.want) << r.member;
+  for (Refusal const& r : refusals)
+    EXPECT_EQ(set(r.readOnly ? ro : rw, r.member, r.value), r.want) << r.member;
   EXPECT_EQ(h->record(), other);
 }
 

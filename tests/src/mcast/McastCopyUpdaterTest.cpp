@@ -53,7 +53,10 @@ TEST(McastCopyUpdater, requestsByNameTakeTheirNamedArguments) {
        "unexpected argument for updateCopyAndDropRequest"},
       {true, "updateCopyRequest", {v(true), v(PacketType::igmpPkt)}, "attempting to modify a const instance"},
       {true, "updateCopyRequest", {}, "attempting to modify a const instance"},
-      {true, "updateCopyAndDropRequest", {v(false), v(PacketType::pimPkt)}, "attempting to modify a const instance"},
+      {true,
+       "updateCopyAndDropRequest",
+       {v(false), v(PacketType::pimPkt)},
+       "attempting to modify a const instance"},
   };
   for (Case const& c : cases) {
     auto const& g = c.readOnly ? ro : rw;

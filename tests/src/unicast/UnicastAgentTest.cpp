@@ -1244,7 +1244,9 @@ TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
   agent->vlanIntfStatusDirIs(new Interface::VlanIntfStatusDir(n));
   using Op = Qit::GenericIf::AttributeOp;
   Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(agent);
-  auto read = [&](char const* name) { return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr); };
+  auto read = [&](char const* name) {
+    return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
+  };
   auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
     try {
       g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, value);
@@ -1253,10 +1255,9 @@ TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
       return e.what();
     }
   };
-  for (char const* name :
-       {"bridgingConfig", "routingStatus", "vlanRoutingStatus", "mlagHostTable", "mlagStatus", "mcastMacAddrStatus",
-        "vfiMcastMacAddrStatus", "wupDebugConfig", "vlanToTopoDir", "vfiL3Status", "fabricStatus",
-        "vlanIntfStatusDir"}) {
+  for (char const* name : {"bridgingConfig", "routingStatus", "vlanRoutingStatus", "mlagHostTable",
+                           "mlagStatus", "mcastMacAddrStatus", "vfiMcastMacAddrStatus", "wupDebugConfig",
+                           "vlanToTopoDir", "vfiL3Status", "fabricStatus", "vlanIntfStatusDir"}) {
     Qit::Ptr<Qit::GenericIf> const r = read(name);
     ASSERT_TRUE(r) << name;
     EXPECT_TRUE(r->isConst()) << name;
