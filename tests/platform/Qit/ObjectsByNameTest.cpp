@@ -130,7 +130,7 @@ struct ObjectsByName : ::testing::Test {
 
 // Each pointer reads as the object behind it, named by its most derived type: its own interface where that
 // type has by-name access (an interface class reads as the reflected object that implements it), else the
-// name of its record, else its class's name; never as an opaque value named by an encoded type name.
+// name of its record, else "Qit::PtrInterface"; never as an opaque value named by an encoded type name.
 TEST_F(ObjectsByName, aPointerReadsAsTheObject) {
   h->faceIs(impl);
   h->recordIs(impl);
@@ -144,7 +144,7 @@ TEST_F(ObjectsByName, aPointerReadsAsTheObject) {
     bool readOnly;
   } const rows[] = {
       {"face", "Ow::Impl", impl.ptr(), false},         {"record", "Ow::Impl", impl.ptr(), true},
-      {"plain", "Ow::Plain", h->plain().ptr(), false}, {"bare", "Ow::Bare", h->bare().ptr(), false},
+      {"plain", "Ow::Plain", h->plain().ptr(), false}, {"bare", "Qit::PtrInterface", h->bare().ptr(), false},
       {"owner", "Ow::Impl", impl.ptr(), false},
   };
   for (Row const& r : rows) {

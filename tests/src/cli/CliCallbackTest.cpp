@@ -332,6 +332,24 @@ TEST_F(CliWorld, TheDispatcherIsAFrameworkTypeMadeFromAList) {
       {Qit::genericIfValue(Qit::Name("other")), Qit::genericIfValue(Qit::String8("x"))}));
   ASSERT_TRUE(made);
   EXPECT_EQ(made->attributeId("l2Agent"), KeldaL2::CliCallback::AttrId::l2Agent);
+  // The agent is given as a by-name caller has it, its interface; it reads back as the agent.
+  Qit::Ptr<Qit::GenericIf> const agentIf = Qit::genericIf(agent);
+  auto const withAgent = type->newInstance(Qit::GenericIf::List(
+      {Qit::genericIfValue(Qit::Name("third")), Qit::genericIfValue(Qit::String8("y")), agentIf}));
+  ASSERT_TRUE(withAgent);
+  EXPECT_EQ(dynamic_cast<KeldaL2::CliCallback*>(withAgent->obj())->l2Agent(), agent.ptr());
+  Qit::Ptr<Qit::GenericIf> const back = withAgent->attributeOp(
+      Qit::GenericIf::AttributeOp(withAgent->attributeId("l2Agent"), 0), nullptr, nullptr);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->obj(), static_cast<Qit::PtrInterface*>(agent.ptr()));
+  EXPECT_EQ(back->typeName(), "KeldaL2::KeldaL2Agent");
+  try {
+    type->newInstance(Qit::GenericIf::List({Qit::genericIfValue(Qit::Name("fourth")),
+                                            Qit::genericIfValue(Qit::String8("z")), Qit::genericIf(cb)}));
+    ADD_FAILURE() << "another object taken for the agent";
+  } catch (Qit::Exception const& e) {
+    EXPECT_STREQ(e.what(), "type mismatch: l2Agent");
+  }
   // Through its generic interface: the operation "handleCommand" with the socket and the command.
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Ozo/OzoTunnel.h"
+#include "Qit/Exception.h"
 #include "Quill/QitQuillMount.h"
 #include "Records/VxlanHwStatus.h"
 #include "src/unicast/helpers/UnicastAgentIf.h"
@@ -155,6 +156,49 @@ TEST(UnicastStart, theSecondOfTheTwoGatesRunsTheWorkOnce) {
     EXPECT_EQ(w.agent->offsetMask(), 0u);
     EXPECT_TRUE(w.calls.empty());
   }
+}
+
+// By name the four start-up gates are read and set through their setters: a change runs the gate's step
+// once, and setting a gate to the value it has runs nothing (modulesComplete set again does not run
+// handleModulesComplete); a value of another type, or none, is the type error naming the gate.
+TEST(UnicastStart, theGatesAreSetByNameAndTheValueAGateHasRunsNothing) {
+  VxlanWorld w;
+  w.insert(0);
+  using Op = Qit::GenericIf::AttributeOp;
+  Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(w.agent);
+  auto set = [&](char const* gate, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
+    try {
+      g->attributeOp(Op(g->attributeId(gate), Op::set), nullptr, value);
+      return "done";
+    } catch (Qit::Exception const& e) {
+      return e.what();
+    }
+  };
+  auto read = [&](char const* gate) {
+    return g->attributeOp(Op(g->attributeId(gate), Op::read), nullptr, nullptr)->valueAs<bool>();
+  };
+  auto const yes = Qit::genericIfValue(true);
+  w.calls.clear();
+  EXPECT_EQ(set("l2xStagingComplete", yes), "done");
+  EXPECT_TRUE(
+      hasTrace(w.traces(), "UnicastAgent::handleModulesComplete modulesComplete: 0 l2xStagingComplete: 1"));
+  EXPECT_TRUE(w.calls.empty());
+  EXPECT_EQ(set("modulesComplete", yes), "done");
+  EXPECT_FALSE(w.calls.empty()) << "the second gate runs the start-up work";
+  EXPECT_TRUE(w.agent->readyToInitL2xSms());
+  EXPECT_TRUE(w.agent->readyToInitVxlanSms());
+  w.calls.clear();
+  std::size_t const traced = w.traces().size();
+  for (char const* gate :
+       {"l2xStagingComplete", "modulesComplete", "readyToInitL2xSms", "readyToInitVxlanSms"}) {
+    EXPECT_TRUE(read(gate)) << gate;
+    EXPECT_EQ(set(gate, yes), "done") << gate;
+    EXPECT_EQ(set(gate, Qit::genericIfValue(Qit::U32(1))), std::string("type mismatch: ") + gate);
+    EXPECT_EQ(set(gate, nullptr), std::string("type mismatch: ") + gate);
+    EXPECT_TRUE(read(gate)) << gate;
+  }
+  EXPECT_TRUE(w.calls.empty()) << w.calls.front();
+  EXPECT_EQ(w.traces().size(), traced) << "a gate set to its value runs no step";
 }
 
 TEST(UnicastStart, withoutAModuleTheMacMachinesWaitAndTheChipStepsAreSkipped) {
