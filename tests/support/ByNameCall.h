@@ -26,6 +26,19 @@ inline std::string callByName(Qit::Ptr<Qit::GenericIf> const& on, char const* op
   }
 }
 
+// What a by-name set of member `name` of `on` to `value` came to: "done", or the text of the framework
+// error it raised.
+inline std::string setByName(Qit::Ptr<Qit::GenericIf> const& on, char const* name,
+                             Qit::Ptr<Qit::GenericIf> const& value) {
+  using Op = Qit::GenericIf::AttributeOp;
+  try {
+    on->attributeOp(Op(on->attributeId(name), Op::set), nullptr, value);
+    return "done";
+  } catch (Qit::Exception const& e) {
+    return e.what();
+  }
+}
+
 // Checks that the by-name operation `op` names its parameters `params` (in order): no argument, and as
 // many arguments as it takes all mistyped (doubles, which none of them takes), are the type error naming
 // the first parameter; one argument more than `params` is the unexpected-argument error naming the

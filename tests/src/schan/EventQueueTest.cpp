@@ -25,6 +25,7 @@
 #include "chipsim/L2ModFifo.h"
 #include "schan/KeldaL2AsyncEventHandler.h"
 #include "schan/KeldaL2L2ModFifo.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 #include "vxlan/KeldaL2VxlanL2State.h"
 
@@ -576,13 +577,8 @@ TEST_F(EventQueueTest, MembersAndBasesByName) {
     return std::string(r->typeName()) +
            (r->obj() == static_cast<Qit::PtrInterface*>(&intake) ? " (the intake)" : "");
   };
-  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
-    try {
-      g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, value);
-      return "done";
-    } catch (Qit::Exception const& e) {
-      return e.what();
-    }
+  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) {
+    return TestSupport::setByName(g, name, value);
   };
   IntakeDouble other(testSocketPath());
   Qit::Ptr<KeldaL2::VxlanL2State> const state = new KeldaL2::VxlanL2State();

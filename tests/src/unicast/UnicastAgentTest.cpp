@@ -1247,13 +1247,8 @@ TEST(UnicastAgent, aReferenceToARecordHeldReadOnlyTakesBackWhatItsReadAnswers) {
   auto read = [&](char const* name) {
     return g->attributeOp(Op(g->attributeId(name), Op::read), nullptr, nullptr);
   };
-  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
-    try {
-      g->attributeOp(Op(g->attributeId(name), Op::set), nullptr, value);
-      return "done";
-    } catch (Qit::Exception const& e) {
-      return e.what();
-    }
+  auto set = [&](char const* name, Qit::Ptr<Qit::GenericIf> const& value) {
+    return TestSupport::setByName(g, name, value);
   };
   for (char const* name : {"bridgingConfig", "routingStatus", "vlanRoutingStatus", "mlagHostTable",
                            "mlagStatus", "mcastMacAddrStatus", "vfiMcastMacAddrStatus", "wupDebugConfig",

@@ -14,6 +14,7 @@
 #include "Records/VxlanHwStatus.h"
 #include "src/unicast/helpers/UnicastAgentIf.h"
 #include "src/unicast/helpers/UnicastChipWorld.h"
+#include "support/ByNameCall.h"
 #include "support/ExpectAssert.h"
 
 namespace {
@@ -166,13 +167,8 @@ TEST(UnicastStart, theGatesAreSetByNameAndTheValueAGateHasRunsNothing) {
   w.insert(0);
   using Op = Qit::GenericIf::AttributeOp;
   Qit::Ptr<Qit::GenericIf> const g = UnicastTest::agentIf(w.agent);
-  auto set = [&](char const* gate, Qit::Ptr<Qit::GenericIf> const& value) -> std::string {
-    try {
-      g->attributeOp(Op(g->attributeId(gate), Op::set), nullptr, value);
-      return "done";
-    } catch (Qit::Exception const& e) {
-      return e.what();
-    }
+  auto set = [&](char const* gate, Qit::Ptr<Qit::GenericIf> const& value) {
+    return TestSupport::setByName(g, gate, value);
   };
   auto read = [&](char const* gate) {
     return g->attributeOp(Op(g->attributeId(gate), Op::read), nullptr, nullptr)->valueAs<bool>();
