@@ -219,6 +219,10 @@ Qit::Ptr<GenericIf> KeldaSchanMacProgrammer::qitReflectOp(GenericIf::AttributeOp
       handleReplacedEntry(tblIndex, replaced);
       return nullptr;
     }
+    case 42:
+      return byNameSetEntryCommonFields(op, i, v);
+    case 43:
+      return byNameDoBulkOperation(op, i, v, c);
     default:
       return parentOp<Ozo::OzoMacProgrammer>(this, op, i, v, c);
   }

@@ -163,7 +163,8 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
                       "markAndSweepMacEntries", "clearHitSABits", "readNewMacEntries", "abortBulkOperation",
                       "isBulkOperationComplete", "readBulkControlReg", "handleBulkCmdResponse", "cmdEnqIs",
                       "handleCmd", "correctL2EntryParityError", "forceMacTblResync", "clearL2xEntries",
-                      "pseudoHandleCmd", "scheduleMacTblResync", "pseudoMacTable", "handleReplacedEntry")
+                      "pseudoHandleCmd", "scheduleMacTblResync", "pseudoMacTable", "handleReplacedEntry",
+                      "setEntryCommonFields", "doBulkOperation")
   KELDA_L2_PLAIN_TYPE_RECORD()
 
  public:
@@ -341,6 +342,18 @@ class KeldaSchanMacProgrammer : public Ozo::OzoMacProgrammer, public KeldaSchanM
   void appendBulkOperation(CmdsPtr const& batch, std::uint32_t reg, std::uint8_t const* matchMask,
                            std::uint8_t const* matchData, std::uint8_t const* replaceMask,
                            std::uint8_t const* replaceData, SchanAccel::Fapmask const& fapmask);
+
+  // By name the caller holds no buffer: an entry image is a list of byte values (U8, or U32 up to 255) of
+  // the module's entry length. setEntryCommonFields(version, l2x, len, portType, sp, lag) answers the image
+  // with the fields set, in the same form; doBulkOperation(reg, matchData, matchMask, replaceData,
+  // replaceMask, fapmask, transactionId, macCmd) takes its images so, an empty replaceData (and
+  // replaceMask) meaning no replace images.
+  Qit::Ptr<Qit::GenericIf> byNameSetEntryCommonFields(Qit::GenericIf::AttributeOp const& op,
+                                                      Qit::GenericIf const* index,
+                                                      Qit::GenericIf const* value) const;
+  Qit::Ptr<Qit::GenericIf> byNameDoBulkOperation(Qit::GenericIf::AttributeOp const& op,
+                                                 Qit::GenericIf const* index, Qit::GenericIf const* value,
+                                                 bool isConst);
 
   // ---- the aging sweep and the read of unconfirmed entries ----
   // One software aging pass: three or four bulk match-and-replace phases, then clearHitSABits().
