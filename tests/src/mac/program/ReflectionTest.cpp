@@ -80,7 +80,7 @@ TEST_F(ReflectionTest, EntryImageOperationsByName) {
   fifo.pendingDel(3);
   auto g = Qit::genericIf(m.programmer);
   std::uint32_t const entryBytes = 4 * m.chip.memory("l2Entry")->entryWords;
-  std::uint32_t const imageBytes = 4 * m.chip.memory("l2BulkMatchMask")->entryWords;
+  std::uint32_t const imageBytes = 16;  // of each bulk image a chip of type 0 (model 2) is sent 16 bytes
   auto bytes = [](std::vector<std::uint8_t> const& b) {
     std::vector<Qit::Ptr<GenericIf>> items;
     for (std::uint8_t x : b) items.push_back(Qit::genericIfValue(x));
