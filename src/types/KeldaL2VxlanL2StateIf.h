@@ -21,7 +21,7 @@ class VxlanL2StateIf : public Qit::PtrInterface {
   // default one).
   virtual bool isRemoteVtepSvp(std::uint16_t svp) const = 0;
   // The edge port that virtual port `svp` stands for; the empty interface when there is none.
-  virtual Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const = 0;
+  virtual Nexo::IntfId edgePortOfSvp(std::uint16_t svp) const = 0;
   // The endpoint address that `remoteVtepSvpList` records for virtual port `svp`; the zero address when
   // there is none.
   virtual Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const = 0;

@@ -271,8 +271,8 @@ MacEntry unpackL2Entry(View const& e, Qit::Ptr<KeldaCentral::FeatureAgentCommonS
     if (vfiForwardingNow() && fcsd) intf = fcsd->keldaVirtualPortToIntf(KeldaCentral::VirtualPort(vp));
     if (intf.empty()) {
       if (vxlanL2State == nullptr) return emptyMacEntry();
-      intf = vxlanL2State->isRemoteVtepSvp(vp) ? Nexo::IntfId(vxlanTunnelIntf)
-                                               : vxlanL2State->edgeSvp2PortList(vp);
+      intf =
+          vxlanL2State->isRemoteVtepSvp(vp) ? Nexo::IntfId(vxlanTunnelIntf) : vxlanL2State->edgePortOfSvp(vp);
     }
     m.intfIdIs(intf);
   } else if ((e.isTValid() && e.t() == 1) || e.destType() == trunkDestType) {

@@ -51,8 +51,9 @@ class VxlanL2State : public VxlanL2StateIf {
   // By type name: an empty argument list gives a new record; the record takes no argument.
   static Qit::Ptr<VxlanL2State> qitConstruct(Qit::GenericIf::List const& args);
 
-  // What the MAC side reads (VxlanL2StateIf); `edgeSvp2PortList(svp)` is the collection's own lookup.
+  // What the MAC side reads (VxlanL2StateIf).
   bool isRemoteVtepSvp(std::uint16_t svp) const override;
+  Nexo::IntfId edgePortOfSvp(std::uint16_t svp) const override { return edgeSvp2PortList(svp); }
   Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const override;
   std::vector<std::uint16_t> remoteVtepSvps() const override;
   std::vector<std::uint16_t> edgeSvpsOfIntf(Nexo::IntfId const& intf) const override;

@@ -290,7 +290,7 @@ void L2ModFifoIntake::filter(MacEvent& event, Tally& tally) {
       if (vfiForwarding) intf = fcsd.keldaVirtualPortToIntf(KeldaCentral::VirtualPort(event.vpg()));
       if (intf.empty()) {
         ++tally.totalVxlanEvents;
-        if (vxlan != nullptr) intf = vxlan->edgeSvp2PortList(event.vpg());
+        if (vxlan != nullptr) intf = vxlan->edgePortOfSvp(event.vpg());
       }
       event.portIs(intf);
       if (Nexo::PortChannelIntfId::isPortChannelIntfId(intf)) {

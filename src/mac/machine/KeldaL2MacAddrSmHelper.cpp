@@ -499,7 +499,7 @@ bool KeldaL2MacAddrSmHelper::Ifs::isRemoteVtepSvp(std::uint16_t vp) const {
 
 Nexo::IntfId KeldaL2MacAddrSmHelper::Ifs::edgeSvpPort(std::uint16_t vp) const {
   VxlanL2StateIf const* state = h_->vxlanL2State().ptr();
-  return state ? state->edgeSvp2PortList(vp) : Nexo::IntfId();
+  return state ? state->edgePortOfSvp(vp) : Nexo::IntfId();
 }
 
 bool KeldaL2MacAddrSmHelper::Ifs::vlanHasVxlanMapping(Bridging::VlanId vlan) const {

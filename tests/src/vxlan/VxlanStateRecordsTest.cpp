@@ -81,7 +81,7 @@ TEST(VxlanL2State, theMacSideReadsItThroughItsNarrowInterface) {
   EXPECT_FALSE(r->isRemoteVtepSvp(30));
   EXPECT_EQ(r->remoteVtepAddr(20), vtepA);
   EXPECT_EQ(r->remoteVtepSvps(), std::vector<std::uint16_t>{20});
-  EXPECT_EQ(r->edgeSvp2PortList(30), eth1);
+  EXPECT_EQ(r->edgePortOfSvp(30), eth1);
   EXPECT_EQ(r->edgeSvpsOfIntf(eth1), std::vector<std::uint16_t>{30});
   EXPECT_EQ(r->edgeSvp(eth2, Bridging::VlanId(10)), 31);
   EXPECT_EQ(r->edgeSvp(eth2, Bridging::VlanId(20)), 65535);

@@ -53,7 +53,7 @@ struct ShadowDouble : KeldaL2::MacTblShadowIf {
 
 struct VxlanDouble : KeldaL2::VxlanL2StateIf {
   bool isRemoteVtepSvp(std::uint16_t vpg) const override { return remoteVteps.count(vpg) != 0; }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t vpg) const override {
+  Nexo::IntfId edgePortOfSvp(std::uint16_t vpg) const override {
     auto it = edgeSvps.find(vpg);
     return it == edgeSvps.end() ? Nexo::IntfId() : it->second;
   }

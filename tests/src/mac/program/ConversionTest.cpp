@@ -23,7 +23,7 @@ Nexo::EthAddr const group = Nexo::EthAddr::fromU64(0x01005e000007ull);
 class VxlanStateDouble : public KeldaL2::VxlanL2StateIf {
  public:
   bool isRemoteVtepSvp(std::uint16_t svp) const override { return svp == 7; }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t svp) const override {
+  Nexo::IntfId edgePortOfSvp(std::uint16_t svp) const override {
     return svp == 8 ? Nexo::IntfId("Ethernet8") : Nexo::IntfId();
   }
   Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }

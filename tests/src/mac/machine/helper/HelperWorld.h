@@ -100,7 +100,7 @@ class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {
   std::map<std::pair<std::string, std::uint16_t>, std::uint16_t> edge;  // (intf, vlan) -> svp
 
   bool isRemoteVtepSvp(std::uint16_t svp) const override { return remoteVteps.count(svp) != 0; }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t) const override { return Nexo::IntfId(); }
+  Nexo::IntfId edgePortOfSvp(std::uint16_t) const override { return Nexo::IntfId(); }
   Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }
   std::vector<std::uint16_t> remoteVtepSvps() const override {
     return std::vector<std::uint16_t>(remoteVteps.begin(), remoteVteps.end());

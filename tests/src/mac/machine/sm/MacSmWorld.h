@@ -63,7 +63,7 @@ class VxlanL2StateDouble : public KeldaL2::VxlanL2StateIf {
  public:
   explicit VxlanL2StateDouble(VxlanData const* d) : d_(d) {}
   bool isRemoteVtepSvp(std::uint16_t svp) const override { return d_->remoteVteps.count(svp) != 0; }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t) const override { return Nexo::IntfId(); }
+  Nexo::IntfId edgePortOfSvp(std::uint16_t) const override { return Nexo::IntfId(); }
   Nexo::IpAddr remoteVtepAddr(std::uint16_t svp) const override {
     auto it = d_->remoteVtepAddrs.find(svp);
     return it == d_->remoteVtepAddrs.end() ? Nexo::IpAddr() : Nexo::IpAddr::fromString(it->second);
