@@ -45,7 +45,7 @@ struct Shadow : KeldaL2::MacTblShadowIf {
 // Odd virtual ports are remote endpoints; those with bit 1 stand for an edge port-channel.
 struct Vxlan : KeldaL2::VxlanL2StateIf {
   bool isRemoteVtepSvp(std::uint16_t vpg) const override { return (vpg & 1) != 0; }
-  Nexo::IntfId edgeSvp2PortList(std::uint16_t vpg) const override {
+  Nexo::IntfId edgePortOfSvp(std::uint16_t vpg) const override {
     return (vpg & 2) != 0 ? Nexo::IntfId("Port-Channel2") : Nexo::IntfId();
   }
   Nexo::IpAddr remoteVtepAddr(std::uint16_t) const override { return Nexo::IpAddr(); }
